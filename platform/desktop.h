@@ -1,0 +1,131 @@
+#pragma once
+
+// The desktop services the windows are built on. ui/ speaks only to this
+// interface; each backend (platform/qt/, and a native one for Windows)
+// implements it with its own toolkit. Every text crossing it is UTF-8 and
+// plain text: nothing is ever read as markup.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A colour the window system defines, resolved by the backend.
+enum class SystemColor { ActiveTitleBarText };
+
+using Color = std::variant<Rgb, SystemColor>;
+
+enum class ControlKind { PictureBox, TextBox, ListBox, PushButton, Label };
+
+enum class FrameStyle {
+    Sizable,      // standard frame with the usual title-bar buttons
+    FixedSingle,  // thin frame that cannot be resized
+};
+
+// Used when the named face is not installed.
+enum class FontFamily { SansSerif, Serif, Monospace };
+
+struct FontSpec {
+    std::string face;
+    FontFamily fallback = FontFamily::SansSerif;
+    double points = 0;  // 0: the platform's default size
+    int weight = 400;   // 400 regular, 700 bold
+};
+
+// Positions and sizes in twips (1/1440 inch), within the window's client area.
+struct TwipsRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// One row of a window's control table. Which fields apply depends on kind.
+struct ControlSpec {
+    std::string name;
+    ControlKind kind = ControlKind::Label;
+    TwipsRect bounds;
+    std::string text;                // caption ("&" marks an access key) or initial text
+    std::string picture;             // PictureBox: the name of a picture resource
+    std::vector<std::string> items;  // ListBox: its entries
+    bool sorted = false;             // ListBox: kept in alphabetical order
+    bool centered = false;           // Label: caption centred in its box
+    std::optional<Color> backColor;
+    std::optional<Color> foreColor;
+    std::optional<FontSpec> font;    // none: the platform's default
+};
+
+// A window declared as data; controls are listed in tab order.
+struct WindowSpec {
+    std::string name;
+    std::string caption;
+    int clientWidth = 0, clientHeight = 0;  // twips
+    std::optional<Rgb> backColor;
+    FrameStyle frame = FrameStyle::Sizable;
+    std::string icon;  // the name of an icon resource; empty for none
+    std::vector<ControlSpec> controls;
+};
+
+using Handler = std::function<void()>;
+
+// Click handlers, keyed by control name. A list box "clicks" each time an
+// entry becomes selected, by mouse or keyboard.
+using Handlers = std::map<std::string, Handler, std::less<>>;
+
+// A window built from a WindowSpec. Controls are addressed by name.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+
+    // A text box's whole text, a list box's selected entry ("" when none),
+    // a button's or label's caption.
+    virtual std::string Text(std::string_view control) const = 0;
+    virtual void SetText(std::string_view control, std::string_view text) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Builds a window, hidden, and routes its controls' clicks to the handlers.
+    // An error a handler throws is reported (ReportError) and the program goes on.
+    virtual std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) = 0;
+
+    // Modal: a prompt, a title, one OK button and no icon. Returns when dismissed.
+    virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+
+    // Ends the event loop at once; every window goes with it.
+    virtual void EndProgram() = 0;
+
+    // Shows the main window and runs the event loop until the program ends,
+    // by EndProgram or by closing the main window. Returns the exit code.
+    virtual int Run(Window& mainWindow) = 0;
+};
+
+// Runs a handler; an error escaping from it is shown in a message box with its
+// number and description, and nothing else happens.
+void RunHandler(Desktop& desktop, const Handler& handler) noexcept;
+
+// The text of the message that reports an error.
+std::string ErrorPrompt(int number, std::string_view description);
+
+// The title of that message.
+inline constexpr std::string_view kErrorTitle = "Quarvel";
+
+// Device pixels for a length in twips at the given dots per inch.
+int TwipsToPixels(int twips, double dotsPerInch);
+
+}  // namespace platform

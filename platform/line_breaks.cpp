@@ -1,0 +1,33 @@
+#include "platform/line_breaks.h"
+
+namespace platform {
+
+LineBreak LineBreakStyle(std::string_view text, LineBreak fallback) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) return fallback;
+    if (text[at] == '\n') return LineBreak::Lf;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? LineBreak::CrLf : LineBreak::Cr;
+}
+
+std::string_view LineBreakChars(LineBreak style) {
+    switch (style) {
+        case LineBreak::CrLf: return "\r\n";
+        case LineBreak::Lf: return "\n";
+        case LineBreak::Cr: return "\r";
+    }
+    return "\r\n";
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(from, start)) != std::string_view::npos; start = at + from.size()) {
+        out.append(text.substr(start, at - start));
+        out.append(to);
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/qt/qt_desktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "platform/qt/qt_window.h"
+
+namespace platform::qt {
+
+QtDesktop::QtDesktop() {
+    // The program ends only by "Quit" or by closing the main window.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+double QtDesktop::DotsPerInch() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
+}
+
+std::unique_ptr<Window> QtDesktop::NewWindow(const WindowSpec& spec, Handlers handlers) {
+    return std::make_unique<QtWindow>(*this, spec, std::move(handlers));
+}
+
+void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
+    QWidget* parent = QApplication::activeWindow();
+    if (parent == nullptr) parent = mainWidget_;
+    QMessageBox box(parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    box.setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDesktop::EndProgram() {
+    QCoreApplication::exit(0);
+}
+
+int QtDesktop::Run(Window& mainWindow) {
+    auto& window = static_cast<QtWindow&>(mainWindow);
+    window.Widget()->isMain = true;
+    mainWidget_ = window.Widget();
+    window.Show();
+    return QApplication::exec();
+}
+
+}  // namespace platform::qt

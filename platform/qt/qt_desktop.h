@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/desktop.h"
+
+namespace platform::qt {
+
+// The desktop services on Qt Widgets. A QApplication must exist first.
+class QtDesktop : public Desktop {
+public:
+    QtDesktop();
+
+    std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) override;
+    void ShowMessage(std::string_view prompt, std::string_view title) override;
+    void EndProgram() override;
+    int Run(Window& mainWindow) override;
+
+    // Dots per inch that twips are scaled with.
+    double DotsPerInch() const;
+
+private:
+    QPointer<QWidget> mainWidget_;
+};
+
+}  // namespace platform::qt

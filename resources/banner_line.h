@@ -1,0 +1,5 @@
+#pragma once
+
+// The line the routine text box holds before any routine is picked: the
+// maker's short name and web address, 23 characters and CR LF.
+inline constexpr char kBannerLine[] = "Dravik: www.drv.example\r\n";

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace quarvel {
+
+// One row of the catalogue: the name the user picks and the bare name of the
+// text file, in the working directory, that holds the routine.
+struct RoutineEntry {
+    std::string_view DisplayName;
+    std::string_view FileName;
+
+    friend bool operator==(const RoutineEntry&, const RoutineEntry&) = default;
+};
+
+// The ten routines, in the order in which a picked name is tested against them.
+inline constexpr std::array<RoutineEntry, 10> RoutineCatalog{{
+    {"Random Number", "rand.txt"},
+    {"Detect Program", "detect.txt"},
+    {"Kestrin Find Pixel Routine", "fpix.txt"},
+    {"Ditmo Sprite Routine", "Ditmo.txt"},
+    {"Fast Buffer copy Routine", "Fast.txt"},
+    {"Brumm's Large Sprite Routine", "Large.txt"},
+    {"String Input", "Input.txt"},
+    {"OP1 to De", "OP1.txt"},
+    {"De to OP1", "De.txt"},
+    {"Numeric Input", "Num.txt"},
+}};
+
+// The entry whose display name equals the text exactly (case-sensitive, whole
+// string, no trimming), or none.
+std::optional<RoutineEntry> FindRoutine(std::string_view selectedText);
+
+}  // namespace quarvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quarvel {
+
+// Error numbers as the program reports them to the user.
+enum ErrorNumber : int {
+    kOutOfMemory = 7,
+    kFileNotFound = 53,
+    kPathFileAccessError = 75,
+    kPrinterError = 482,
+    kCantOpenClipboard = 521,
+};
+
+// An error raised by an operation and reported to the user by number and
+// description. The description is UTF-8 text.
+class RuntimeError : public std::runtime_error {
+public:
+    RuntimeError(int number, const std::string& description)
+        : std::runtime_error(description), number_(number) {}
+
+    int Number() const noexcept { return number_; }
+    std::string Description() const { return what(); }
+
+private:
+    int number_;
+};
+
+}  // namespace quarvel

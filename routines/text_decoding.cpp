@@ -1,0 +1,91 @@
+#include "routines/text_decoding.h"
+
+#include <array>
+#include <cstdint>
+
+namespace quarvel {
+namespace {
+
+// Windows-1252 for 0x80..0x9F; the five unassigned bytes keep their C1 code
+// points, as Windows itself maps them.
+constexpr std::array<char16_t, 32> kCp1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool InRange(unsigned char c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Valid second-byte range and length for each lead byte.
+        unsigned lo = 0x80, hi = 0xBF;
+        std::size_t len = 0;
+        if (InRange(c, 0xC2, 0xDF)) {
+            len = 2;
+        } else if (c == 0xE0) {
+            len = 3, lo = 0xA0;
+        } else if (InRange(c, 0xE1, 0xEC) || InRange(c, 0xEE, 0xEF)) {
+            len = 3;
+        } else if (c == 0xED) {
+            len = 3, hi = 0x9F;  // no surrogates
+        } else if (c == 0xF0) {
+            len = 4, lo = 0x90;
+        } else if (InRange(c, 0xF1, 0xF3)) {
+            len = 4;
+        } else if (c == 0xF4) {
+            len = 4, hi = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < len || !InRange(p[i + 1], lo, hi)) return false;
+        for (std::size_t k = 2; k < len; ++k) {
+            if (!InRange(p[i + k], 0x80, 0xBF)) return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::string DecodeRoutineBytes(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else if (c < 0xA0) {
+            AppendUtf8(out, kCp1252High[c - 0x80]);
+        } else {
+            AppendUtf8(out, c);  // 0xA0..0xFF are Latin-1
+        }
+    }
+    return out;
+}
+
+}  // namespace quarvel

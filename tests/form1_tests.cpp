@@ -1,0 +1,349 @@
+#include <doctest/doctest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_window.h"
+#include "routines/catalog.h"
+#include "routines/runtime_error.h"
+#include "temp_folder.h"
+#include "ui/main/form1.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// The Qt desktop with its message box replaced by a record of what it was asked to show.
+class TestDesktop : public platform::qt::QtDesktop {
+public:
+    struct Message {
+        std::string prompt, title;
+    };
+    std::vector<Message> messages;
+
+    void ShowMessage(std::string_view prompt, std::string_view title) override {
+        messages.push_back({std::string(prompt), std::string(title)});
+    }
+};
+
+// The text each routine file holds in these tests.
+std::string RoutineFileText(const quarvel::RoutineEntry& entry) {
+    return "; " + std::string(entry.FileName) + "\r\n; " + std::string(entry.DisplayName) + "\r\n\tret\r\n";
+}
+
+const std::vector<std::string> kListOrder = {
+    "Brumm's Large Sprite Routine", "De to OP1", "Detect Program", "Ditmo Sprite Routine",
+    "Fast Buffer copy Routine", "Kestrin Find Pixel Routine", "Numeric Input", "OP1 to De",
+    "Random Number", "String Input",
+};
+
+// A main window, shown and active, in a folder holding the ten routine files.
+struct MainWindow {
+    TempFolder folder;
+    TestDesktop desktop;
+    Form1 form{desktop};
+    QWidget* widget = nullptr;
+    QListWidget* routines = nullptr;
+    QPlainTextEdit* rouTxt = nullptr;
+
+    explicit MainWindow(bool withFiles = true) {
+        if (withFiles) {
+            for (const auto& entry : quarvel::RoutineCatalog) folder.Write(entry.FileName, RoutineFileText(entry));
+        }
+        widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
+        routines = Control<QListWidget>("Routines");
+        rouTxt = Control<QPlainTextEdit>("rouTxt");
+        form.Window().Show();
+        QApplication::setActiveWindow(widget);
+        REQUIRE(QTest::qWaitForWindowActive(widget));
+    }
+
+    template <typename T>
+    T* Control(const char* name) const {
+        T* control = widget->findChild<T*>(name);
+        REQUIRE_MESSAGE(control != nullptr, name);
+        return control;
+    }
+
+    std::string Text() { return form.Window().Text("rouTxt"); }
+
+    // Picks the row of the list with the mouse.
+    void Click(int row) {
+        const QRect rect = routines->visualItemRect(routines->item(row));
+        QTest::mouseClick(routines->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+}  // namespace
+
+TEST_CASE("the main window is laid out as its table says, at 96 DPI") {
+    MainWindow main;
+    CHECK(main.widget->windowTitle() == "Quarvel");
+    CHECK(main.widget->size() == QSize(408, 461));
+    CHECK(main.widget->palette().color(QPalette::Window) == QColor(192, 192, 192));
+    const QList<QSize> iconSizes = main.widget->windowIcon().availableSizes();
+    CHECK(iconSizes.contains(QSize(16, 16)));
+    CHECK(iconSizes.contains(QSize(32, 32)));
+
+    struct Expected {
+        const char* name;
+        QRect pixels;
+        QString caption;
+    };
+    const Expected controls[] = {
+        {"Picture1", {8, 8, 393, 137}, {}},
+        {"rouTxt", {8, 176, 225, 273}, {}},
+        {"Routines", {240, 176, 161, 108}, {}},
+        {"Command1", {264, 296, 121, 33}, "&Add to Clip Board"},
+        {"Print", {264, 336, 121, 33}, "&Print Routine"},
+        {"Command2", {264, 376, 121, 33}, "About"},
+        {"Command3", {264, 416, 121, 33}, "&Quit"},
+    };
+    for (const Expected& c : controls) {
+        CAPTURE(std::string(c.name));
+        const QWidget* control = main.Control<QWidget>(c.name);
+        CHECK(control->geometry() == c.pixels);
+        CHECK(control->isVisible());
+        if (!c.caption.isEmpty()) CHECK(main.Control<QPushButton>(c.name)->text() == c.caption);
+    }
+
+    const QPixmap banner = main.Control<QLabel>("Picture1")->pixmap();
+    CHECK(banner.size() == QSize(390, 135));
+
+    CHECK(main.rouTxt->lineWrapMode() == QPlainTextEdit::NoWrap);
+    CHECK(main.rouTxt->horizontalScrollBar()->isVisible());
+    CHECK(main.rouTxt->verticalScrollBar()->isVisible());
+    CHECK_FALSE(main.rouTxt->isReadOnly());
+    const QFontMetrics mono(main.rouTxt->font());
+    CHECK(mono.horizontalAdvance("iiiiiiii") == mono.horizontalAdvance("WWWWWWWW"));
+    CHECK(main.Text() == "Dravik: www.drv.example\r\n");
+    CHECK(main.rouTxt->toPlainText().size() == 24);  // 23 characters and one break
+
+    CHECK(main.routines->selectionMode() == QAbstractItemView::SingleSelection);
+    CHECK(main.routines->selectedItems().isEmpty());
+    CHECK(main.routines->palette().color(QPalette::Base) == QColor(64, 64, 64));
+    CHECK(main.routines->palette().color(QPalette::Text) == QColor(255, 255, 255));
+}
+
+TEST_CASE("the list shows the ten routines in alphabetical order, each whole") {
+    MainWindow main;
+    REQUIRE(main.routines->count() == 10);
+    const QFontMetrics metrics(main.routines->font());
+    const int room = main.routines->viewport()->width();
+    for (int row = 0; row < 10; ++row) {
+        const QString text = main.routines->item(row)->text();
+        CHECK(text.toStdString() == kListOrder[static_cast<size_t>(row)]);
+        CAPTURE(text.toStdString());
+        CHECK(metrics.horizontalAdvance(text) < room);
+    }
+}
+
+TEST_CASE("Tab walks the controls in table order, from Quit to Print Routine and round") {
+    MainWindow main;
+    main.rouTxt->setFocus();
+    const char* order[] = {"Routines", "Command1", "Command2", "Command3", "Print", "rouTxt"};
+    for (const char* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        REQUIRE(QApplication::focusWidget() != nullptr);
+        CHECK(QApplication::focusWidget()->objectName().toStdString() == next);
+    }
+    // Tabbing into the list selects nothing, so nothing is loaded.
+    CHECK(main.routines->selectedItems().isEmpty());
+    CHECK(main.Text() == "Dravik: www.drv.example\r\n");
+}
+
+TEST_CASE("moving through the list with the keys loads each entry's own file") {
+    MainWindow main;
+    main.routines->setFocus();
+    for (int row = 0; row < 10; ++row) {
+        QTest::keyClick(main.routines, row == 0 ? Qt::Key_Home : Qt::Key_Down);
+        const std::string picked = main.form.Window().Text("Routines");
+        CHECK(picked == kListOrder[static_cast<size_t>(row)]);
+        const auto entry = quarvel::FindRoutine(picked);
+        REQUIRE(entry.has_value());
+        CHECK(main.Text() == RoutineFileText(*entry));
+    }
+    CHECK(main.desktop.messages.empty());
+}
+
+TEST_CASE("a click loads, a second click on the same entry reads the file again, an edit is lost") {
+    MainWindow main;
+    main.Click(1);  // De to OP1
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+
+    main.folder.Write("De.txt", "changed on disk\n");
+    main.Click(1);
+    CHECK(main.Text() == "changed on disk\n");
+
+    main.rouTxt->setFocus();
+    QTest::keyClicks(main.rouTxt, "my own edit");
+    CHECK(main.Text().find("my own edit") != std::string::npos);
+    main.Click(7);  // OP1 to De
+    CHECK(main.Text() == RoutineFileText({"OP1 to De", "OP1.txt"}));
+    main.Click(1);
+    CHECK(main.Text() == "changed on disk\n");
+}
+
+TEST_CASE("the text box gives back its text with the loaded file's line breaks") {
+    struct Case {
+        std::string name;
+        std::string file;
+        int lines;             // as shown
+        std::string afterEdit;  // after typing X, Return, Y at the end
+    };
+    const Case cases[] = {
+        {"CR LF", "ld a,5\r\nret\r\n", 3, "ld a,5\r\nret\r\nX\r\nY"},
+        {"LF", "ld a,5\nret\n", 3, "ld a,5\nret\nX\nY"},
+        {"lone CR", "ld a,5\rret\r", 3, "ld a,5\rret\rX\rY"},
+        {"no final break", "ld a,5\r\nret", 2, "ld a,5\r\nretX\r\nY"},
+        {"mixed, the first break rules", "a\r\nb\nc\rd", 4, "a\r\nb\r\nc\r\ndX\r\nY"},
+        {"NUL kept", "a\0b\r\n"s, 2, "a\0b\r\nX\r\nY"s},
+        {"markup stays text", "<b>ld</b> &amp;\n", 2, "<b>ld</b> &amp;\nX\nY"},
+        {"no break at all", "ret", 1, "retX\nY"},
+        {"empty", "", 1, "X\nY"},
+    };
+    MainWindow main;
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        main.folder.Write("rand.txt", c.file);
+        main.Click(8);  // Random Number
+        CHECK(main.Text() == c.file);
+        CHECK(main.rouTxt->blockCount() == c.lines);
+
+        main.rouTxt->setFocus();
+        QTest::keyClick(main.rouTxt, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(main.rouTxt, "X");
+        QTest::keyClick(main.rouTxt, Qt::Key_Return);
+        QTest::keyClicks(main.rouTxt, "Y");
+        CHECK(main.Text() == c.afterEdit);
+    }
+}
+
+TEST_CASE("a routine file that cannot be read is reported, and nothing else changes") {
+    MainWindow main;
+    main.Click(1);
+    const std::string before = RoutineFileText({"De to OP1", "De.txt"});
+    REQUIRE(main.Text() == before);
+
+    std::filesystem::remove("Num.txt");
+    std::filesystem::remove("Large.txt");
+    std::filesystem::create_directory("Large.txt");
+    struct Case {
+        int row;
+        const char* start;
+        const char* file;
+    };
+    const Case cases[] = {
+        {6, "Run-time error '53':\n\nFile not found: \"Num.txt\" in the folder \"", "Num.txt"},
+        {0, "Run-time error '75':\n\nPath/File access error: \"Large.txt\" in the folder \"", "Large.txt"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.file);
+        main.desktop.messages.clear();
+        main.Click(c.row);
+        REQUIRE(main.desktop.messages.size() == 1);
+        const auto& message = main.desktop.messages[0];
+        CHECK(message.title == "Quarvel");
+        CHECK(message.prompt.rfind(c.start, 0) == 0);
+        CHECK(message.prompt.find(main.folder.Path().string()) != std::string::npos);
+        CHECK(main.Text() == before);
+        CHECK(main.rouTxt->document()->isModified() == false);
+    }
+
+    // The program goes on: the next pick works.
+    main.desktop.messages.clear();
+    main.Click(8);
+    CHECK(main.Text() == RoutineFileText({"Random Number", "rand.txt"}));
+    CHECK(main.desktop.messages.empty());
+}
+
+TEST_CASE("started from a folder without the files, a pick reports error 53 naming the folder as typed") {
+    MainWindow main(false);
+    std::filesystem::create_directory("<b>routines");
+    std::filesystem::current_path("<b>routines");
+    main.Click(0);
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].prompt.find("\"Large.txt\"") != std::string::npos);
+    CHECK(main.desktop.messages[0].prompt.find("<b>routines\"") != std::string::npos);
+    CHECK(main.Text() == "Dravik: www.drv.example\r\n");
+}
+
+TEST_CASE("the error message box is modal, plain text, titled, with one OK button and no icon") {
+    platform::qt::QtDesktop desktop;
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        REQUIRE(box != nullptr);
+        CHECK(box->windowTitle() == "Quarvel");
+        CHECK(box->text() == "Run-time error '53':\n\n<b>not bold</b>");
+        CHECK(box->textFormat() == Qt::PlainText);
+        CHECK(box->icon() == QMessageBox::NoIcon);
+        CHECK(box->buttons().size() == 1);
+        CHECK(box->standardButtons() == QMessageBox::Ok);
+        CHECK(box->isModal());
+        inspected = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    platform::RunHandler(desktop, [] { throw quarvel::RuntimeError(53, "<b>not bold</b>"); });
+    CHECK(inspected);
+}
+
+TEST_CASE("resizing the window moves and sizes nothing") {
+    MainWindow main;
+    std::vector<QRect> before;
+    const QList<QWidget*> children = main.widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) before.push_back(child->geometry());
+    main.widget->resize(900, 800);
+    QApplication::processEvents();
+    CHECK(main.widget->size() == QSize(900, 800));
+    for (size_t i = 0; i < before.size(); ++i) CHECK(children[static_cast<qsizetype>(i)]->geometry() == before[i]);
+    main.widget->resize(200, 150);
+    QApplication::processEvents();
+    for (size_t i = 0; i < before.size(); ++i) CHECK(children[static_cast<qsizetype>(i)]->geometry() == before[i]);
+}
+
+TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the main window") {
+    struct Case {
+        std::string name;
+        std::function<void(MainWindow&)> end;
+    };
+    const Case cases[] = {
+        {"Quit clicked", [](MainWindow& m) { m.Control<QPushButton>("Command3")->click(); }},
+        {"Alt+Q", [](MainWindow& m) { QTest::keyClick(m.widget, Qt::Key_Q, Qt::AltModifier); }},
+        {"main window closed while another window is open",
+         [](MainWindow& m) {
+             auto* other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->show();
+             QObject::connect(m.widget, &QObject::destroyed, other, &QWidget::close);
+             m.widget->close();
+         }},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        MainWindow main;
+        bool ended = false;
+        QTimer::singleShot(0, [&] {
+            c.end(main);
+            ended = true;
+        });
+        // A stray second loop would hang here; the test's timeout catches that.
+        const int code = main.desktop.Run(main.form.Window());
+        CHECK(ended);
+        CHECK(code == 0);
+        CHECK(main.desktop.messages.empty());
+    }
+}

@@ -1,0 +1,93 @@
+#include <doctest/doctest.h>
+
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/line_breaks.h"
+#include "routines/runtime_error.h"
+
+using platform::LineBreak;
+
+TEST_CASE("a text's line-break style is that of its first break") {
+    struct Case {
+        const char* text;
+        LineBreak style;
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc", LineBreak::CrLf}, {"a\nb\r\nc", LineBreak::Lf}, {"a\rb\r\n", LineBreak::Cr},
+        {"a\r", LineBreak::Cr},         {"\n", LineBreak::Lf},         {"no break", LineBreak::CrLf},
+        {"", LineBreak::CrLf},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        CHECK(platform::LineBreakStyle(c.text, LineBreak::CrLf) == c.style);
+    }
+    CHECK(platform::LineBreakStyle("none", LineBreak::Lf) == LineBreak::Lf);
+}
+
+TEST_CASE("ReplaceAll replaces every occurrence, including adjacent ones and at the ends") {
+    CHECK(platform::ReplaceAll("\n\na\nb\n", "\n", "\r\n") == "\r\n\r\na\r\nb\r\n");
+    CHECK(platform::ReplaceAll("", "\n", "\r\n").empty());
+    CHECK(platform::ReplaceAll("abc", "\n", "\r\n") == "abc");
+}
+
+TEST_CASE("twips become pixels at 15 to the pixel at 96 DPI, scaled with the DPI") {
+    CHECK(platform::TwipsToPixels(6120, 96) == 408);
+    CHECK(platform::TwipsToPixels(6915, 96) == 461);
+    CHECK(platform::TwipsToPixels(5895, 96) == 393);
+    CHECK(platform::TwipsToPixels(6120, 144) == 612);
+    CHECK(platform::TwipsToPixels(2055, 120) == 171);  // 171.25
+    CHECK(platform::TwipsToPixels(0, 96) == 0);
+}
+
+namespace {
+
+class RecordingDesktop : public platform::Desktop {
+public:
+    struct Message {
+        std::string prompt, title;
+    };
+    std::vector<Message> messages;
+
+    std::unique_ptr<platform::Window> NewWindow(const platform::WindowSpec&, platform::Handlers) override {
+        return nullptr;
+    }
+    void ShowMessage(std::string_view prompt, std::string_view title) override {
+        messages.push_back({std::string(prompt), std::string(title)});
+    }
+    void EndProgram() override {}
+    int Run(platform::Window&) override { return 0; }
+};
+
+}  // namespace
+
+TEST_CASE("an error escaping a handler is shown with its number and description, and goes no further") {
+    struct Case {
+        std::string name;
+        platform::Handler handler;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"program error",
+         [] { throw quarvel::RuntimeError(53, "File not found: \"rand.txt\" in the folder \"/x\""); },
+         "Run-time error '53':\n\nFile not found: \"rand.txt\" in the folder \"/x\""},
+        {"memory", [] { throw std::bad_alloc(); }, "Run-time error '7':\n\nOut of memory"},
+        {"anything else", [] { throw std::logic_error("oops"); }, "Run-time error '51':\n\nInternal error: oops"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        RecordingDesktop desktop;
+        CHECK_NOTHROW(platform::RunHandler(desktop, c.handler));
+        REQUIRE(desktop.messages.size() == 1);
+        CHECK(desktop.messages[0].prompt == c.prompt);
+        CHECK(desktop.messages[0].title == "Quarvel");
+    }
+
+    RecordingDesktop desktop;
+    bool ran = false;
+    platform::RunHandler(desktop, [&] { ran = true; });
+    CHECK(ran);
+    CHECK(desktop.messages.empty());
+}

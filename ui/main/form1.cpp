@@ -1,0 +1,76 @@
+#include "ui/main/form1.h"
+
+
+#include "resources/banner_line.h"
+#include "routines/catalog.h"
+#include "routines/loader.h"
+
+using platform::ControlKind;
+using platform::ControlSpec;
+
+namespace {
+
+std::vector<std::string> DisplayNames() {
+    std::vector<std::string> names;
+    for (const quarvel::RoutineEntry& entry : quarvel::RoutineCatalog) names.emplace_back(entry.DisplayName);
+    return names;
+}
+
+platform::WindowSpec MakeLayout() {
+    platform::WindowSpec form{
+        .name = "Form1",
+        .caption = "Quarvel",
+        .clientWidth = 6120,
+        .clientHeight = 6915,
+        .backColor = platform::Rgb{192, 192, 192},
+        .frame = platform::FrameStyle::Sizable,
+        .icon = "quarvel.ico",
+        .controls = {},
+    };
+    auto add = [&form](std::string name, ControlKind kind, platform::TwipsRect bounds, std::string text = {}) {
+        ControlSpec& control = form.controls.emplace_back();
+        control.name = std::move(name);
+        control.kind = kind;
+        control.bounds = bounds;
+        control.text = std::move(text);
+        return &control;
+    };
+    add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055})->picture = "banner.jpg";
+
+    ControlSpec* rouTxt = add("rouTxt", ControlKind::TextBox, {120, 2640, 3375, 4095}, kBannerLine);
+    rouTxt->font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
+
+    ControlSpec* routines = add("Routines", ControlKind::ListBox, {3600, 2640, 2415, 1620});
+    routines->items = DisplayNames();
+    routines->sorted = true;
+    routines->backColor = platform::Rgb{64, 64, 64};
+    routines->foreColor = platform::SystemColor::ActiveTitleBarText;
+
+    add("Command1", ControlKind::PushButton, {3960, 4440, 1815, 495}, "&Add to Clip Board");
+    add("Command2", ControlKind::PushButton, {3960, 5640, 1815, 495}, "About");
+    add("Command3", ControlKind::PushButton, {3960, 6240, 1815, 495}, "&Quit");
+    add("Print", ControlKind::PushButton, {3960, 5040, 1815, 495}, "&Print Routine");
+    return form;
+}
+
+}  // namespace
+
+const platform::WindowSpec& Form1::Layout() {
+    static const platform::WindowSpec layout = MakeLayout();
+    return layout;
+}
+
+Form1::Form1(platform::Desktop& desktop) : desktop_(desktop) {
+    window_ = desktop_.NewWindow(Layout(), {
+                                               {"Routines", [this] { Routines_Click(); }},
+                                               {"Command3", [this] { Command3_Click(); }},
+                                           });
+}
+
+void Form1::Routines_Click() {
+    const auto entry = quarvel::FindRoutine(window_->Text("Routines"));
+    if (!entry) return;
+    window_->SetText("rouTxt", quarvel::LoadRoutineText(*entry));
+}
+
+void Form1::Command3_Click() { desktop_.EndProgram(); }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+
+// The main window: the banner, the routine text box, the list of routines and
+// the four buttons.
+class Form1 {
+public:
+    explicit Form1(platform::Desktop& desktop);
+
+    // The window's layout: controls in tab order, positions in twips.
+    static const platform::WindowSpec& Layout();
+
+    platform::Window& Window() { return *window_; }
+
+private:
+    void Routines_Click();
+    void Command3_Click();
+
+    platform::Desktop& desktop_;
+    std::unique_ptr<platform::Window> window_;
+};
