@@ -138,6 +138,29 @@ TEST_CASE("the main window is laid out as its table says, at 96 DPI") {
     CHECK(main.routines->palette().color(QPalette::Text) == QColor(255, 255, 255));
 }
 
+TEST_CASE("on a scaled screen every position and size scales with the screen's DPI") {
+    // Run by CTest once more with QT_SCALE_FACTOR=1.5 (144 DPI).
+    MainWindow main;
+    const double dpi = 96.0 * main.widget->devicePixelRatioF();
+    const auto device = [&](const QWidget* w) {
+        const QRect r = w->geometry();
+        const double ratio = w->devicePixelRatioF();
+        return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                     qRound(r.height() * ratio));
+    };
+    const platform::WindowSpec& layout = Form1::Layout();
+    CHECK(std::abs(device(main.widget).width() - platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
+    CHECK(std::abs(device(main.widget).height() - platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
+    for (const platform::ControlSpec& control : layout.controls) {
+        CAPTURE(control.name);
+        const QRect r = device(main.Control<QWidget>(control.name.c_str()));
+        CHECK(std::abs(r.x() - platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
+        CHECK(std::abs(r.y() - platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
+        CHECK(std::abs(r.width() - platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
+        CHECK(std::abs(r.height() - platform::TwipsToPixels(control.bounds.height, dpi)) <= 1);
+    }
+}
+
 TEST_CASE("the list shows the ten routines in alphabetical order, each whole") {
     MainWindow main;
     REQUIRE(main.routines->count() == 10);
