@@ -1,6 +1,7 @@
 // Quarvel's measures, each against the floor that Qt itself sets:
 //   startup  time to the first painted main window and peak memory, against a
-//            bare Qt window (each in a fresh process);
+//            bare Qt window and one showing a line of text, the floor for any
+//            Qt program that shows text (each in a fresh process);
 //   pick     time from a pick to its text shown, for 4 KiB, 1 MiB and 16 MiB
 //            routine files, against Qt's own setPlainText of the same text;
 //   soak     open file descriptors and resident memory after 10 and after
@@ -12,12 +13,11 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -48,7 +48,7 @@ public:
 };
 
 // In a child process: start-up to first paint, in ms, and peak resident memory.
-void StartupChild(bool bare, int argc, char** argv) {
+void StartupChild(const std::string& which, int argc, char** argv) {
     const auto start = Clock::now();
     QApplication app(argc, argv);
     FirstPaint watcher;
@@ -56,9 +56,10 @@ void StartupChild(bool bare, int argc, char** argv) {
     std::unique_ptr<platform::qt::QtDesktop> desktop;
     std::unique_ptr<Form1> form;
     QWidget* shown = nullptr;
-    if (bare) {
+    if (which != "quarvel") {
         plain = std::make_unique<QWidget>();
         plain->resize(408, 461);
+        if (which == "text") new QLabel("A line of text", plain.get());
         shown = plain.get();
     } else {
         desktop = std::make_unique<platform::qt::QtDesktop>();
@@ -75,7 +76,7 @@ void StartupChild(bool bare, int argc, char** argv) {
 }
 
 void Startup(const char* self) {
-    for (const char* which : {"bare", "quarvel"}) {
+    for (const char* which : {"bare", "text", "quarvel"}) {
         double total = 0, best = 1e9;
         long rss = 0;
         const int runs = 5;
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string what = argc > 1 ? argv[1] : "all";
     if (what == "startup-child") {
-        StartupChild(argc > 2 && std::strcmp(argv[2], "bare") == 0, 1, argv);
+        StartupChild(argc > 2 ? argv[2] : "quarvel", 1, argv);
         return 0;
     }
     if (what == "startup" || what == "all") Startup(argv[0]);

@@ -14,7 +14,7 @@ class QtDesktop;
 // The top-level widget of a window. Closing the main window ends the program.
 class FormWidget : public QWidget {
 public:
-    FormWidget(QtDesktop& desktop) : desktop_(desktop) {}
+    explicit FormWidget(QtDesktop& desktop) : desktop_(desktop) {}
     bool isMain = false;
 
 protected:
