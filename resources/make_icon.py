@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws Quarvel's icon, a small calculator with a Q on its screen, and writes
 it as a Windows icon with a 32 x 32 and a 16 x 16 image of 16 colours each.
-With --png DIR it also writes each size as a PNG (for desktop icon themes).
+With --png DIR it also writes PNGs for desktop icon themes: the two images as
+drawn, and larger sizes (48, 64, 128, 256) scaled up from them pixel for pixel.
 
 Usage: make_icon.py OUT.ico [--png DIR]
 """
@@ -113,9 +114,11 @@ def main(argv):
     with open(argv[1], "wb") as f:
         f.write(ico(images))
     if len(argv) == 4:
-        for px in images:
-            with open(f"{argv[3]}/quarvel-{len(px)}.png", "wb") as f:
-                f.write(png(px))
+        small, large = images[1], images[0]
+        for size, px, scale in ((16, small, 1), (32, large, 1), (48, small, 3),
+                                (64, large, 2), (128, large, 4), (256, large, 8)):
+            with open(f"{argv[3]}/quarvel-{size}.png", "wb") as f:
+                f.write(png(px, scale))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes Quarvel's pictures: the icon (quarvel.ico, 32 x 32 and 16 x 16, 16
-# colours) and the banner (banner.jpg, 390 x 135). Needs python3, ImageMagick 6
+# colours, and the same picture as PNGs in icons/ for desktop icon themes) and
+# the banner (banner.jpg, 390 x 135). Needs python3, ImageMagick 6
 # and the DejaVu fonts (Debian: imagemagick fonts-dejavu-core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-python3 make_icon.py quarvel.ico
+mkdir -p icons
+python3 make_icon.py quarvel.ico --png icons
 
 # ImageMagick's own convert, not whatever else goes by that name on the PATH.
 convert=$(command -v convert-im6.q16 || command -v convert)

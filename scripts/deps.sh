@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
-test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick)
+test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick pasmo libz80ex-dev desktop-file-utils appstream)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -1,0 +1,74 @@
+# Shared by the end-to-end tests, sourced: a private X server and the means
+# to start Quarvel in it, drive it with xdotool and see it end. Every process
+# started here is stopped on exit.
+
+pids=()
+temporaries=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "${temporaries[@]}"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A fresh temporary folder, removed on exit.
+temporary_folder() {
+    local folder
+    folder=$(mktemp -d)
+    temporaries+=("$folder")
+    echo "$folder"
+}
+
+# Polls a command for up to 10 seconds.
+wait_for() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Quarvel's visible windows: the main window and any message box share the title.
+window_count() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
+has_windows() { [ "$(window_count)" -eq "$1" ]; }
+
+# A private X server; -noreset so that it outlives each program's disconnect.
+start_x() {
+    local displayfile
+    displayfile=$(mktemp)
+    temporaries+=("$displayfile")
+    Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    pids+=($!)
+    wait_for test -s "$displayfile" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$displayfile")"
+}
+
+# start_quarvel FOLDER PROGRAM: starts the program in the folder and focuses
+# its main window; sets qpid and wid.
+start_quarvel() {
+    (cd "$1" && exec "$2") &
+    qpid=$!
+    pids+=("$qpid")
+    wait_for has_windows 1 || fail "the main window did not appear"
+    wid=$(xdotool search --onlyvisible --name '^Quarvel$' | head -n1)
+    xdotool windowfocus --sync "$wid"
+    sleep 0.3
+}
+
+# Copies out what the text box shows (with its own Ctrl+A, Ctrl+C) and
+# compares it with a file; the focus must be in the list.
+text_box_shows() {
+    local file=$1
+    xdotool key shift+Tab ctrl+a ctrl+c
+    shows() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$file"; }
+    wait_for shows
+}
+
+expect_exit_0() {
+    local code=0
+    timeout 10 tail --pid="$qpid" -f /dev/null || fail "the program did not end"
+    wait "$qpid" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs a build into a staging folder and checks the tree: the program,
+# the ten routine files, the icon at every size (16 and 32 the very pictures
+# of the program's icon), a desktop entry and AppStream metadata that their
+# validators accept; then starts the desktop entry's command in its folder
+# under a real X server and checks that a pick shows an installed routine.
+# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER
+set -euo pipefail
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+source "$source_dir/tests/e2e/x_session.sh"
+
+stage=$(temporary_folder)
+cmake --install "$build" --prefix "$stage" >/dev/null
+app=example.drv.Quarvel
+
+expected=(
+    bin/quarvel
+    share/applications/$app.desktop
+    share/metainfo/$app.metainfo.xml
+)
+for name in rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt; do
+    expected+=("share/quarvel/routines/$name")
+    cmp -s "$source_dir/samples/$name" "$stage/share/quarvel/routines/$name" ||
+        fail "the installed $name differs from the shipped one"
+done
+for size in 16 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/$app.png")
+done
+actual=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$actual" = "$wanted" ] || fail "the installed tree differs:$(diff <(echo "$wanted") <(echo "$actual"))"
+[ -x "$stage/bin/quarvel" ] || fail "bin/quarvel is not executable"
+echo "ok: the installed tree holds what it should"
+
+for size in 16 32 48 64 128 256; do
+    got=$(identify -format '%wx%h' "$stage/share/icons/hicolor/${size}x${size}/apps/$app.png")
+    [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
+done
+for frame in "0 32" "1 16"; do
+    set -- $frame
+    differing=$(compare -metric AE "$source_dir/resources/quarvel.ico[$1]" \
+        "$stage/share/icons/hicolor/${2}x${2}/apps/$app.png" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "the ${2}x${2} theme icon is not the program's icon ($differing pixels differ)"
+done
+echo "ok: the icons have their sizes, and 16 and 32 are the program's own"
+
+desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"
+appstreamcli validate --no-net "$stage/share/metainfo/$app.metainfo.xml" ||
+    fail "appstreamcli rejects the metadata"
+grep -q '<release version="1.00"' "$stage/share/metainfo/$app.metainfo.xml" || fail "no release 1.00"
+echo "ok: both validators accept the desktop entry and the metadata"
+
+entry() { sed -n "s/^$1=//p" "$stage/share/applications/$app.desktop"; }
+command=$(entry Exec)
+folder=$(entry Path)
+[ "$folder" = "$stage/share/quarvel/routines" ] || fail "the entry starts in $folder"
+start_x
+start_quarvel "$folder" "$command"
+xdotool key Tab Home
+text_box_shows "$folder/Large.txt" || fail "the installed program does not show the installed Large.txt"
+xdotool key alt+q
+expect_exit_0
+echo "ok: the desktop entry's command, started in its folder, shows the routines"
+echo "4 passed, 0 failed"
