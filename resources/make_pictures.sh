@@ -24,8 +24,7 @@ mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
     -fill '#9fe870' -annotate +182+44 'for calculator programs' \
     -fill '#9fe870' -draw 'rectangle 15,56 375,57' \
     -font "$mono" -pointsize 11 -fill '#b8d0ee' \
-    -annotate +15+76 'Random:' -annotate +87+76 'ld a,r        ; seed from refresh' \
-    -annotate +87+92 'ld b,a' \
-    -annotate +87+108 'call _RandInt ; 0 <= A < B' \
-    -annotate +87+124 'ret' \
+    -annotate +15+76 'Random:' -annotate +87+76 'ld hl,(RandSeed)' \
+    -annotate +87+92 'ld d,h' -annotate +87+108 'ld e,l' \
+    -annotate +87+124 'add hl,hl' -annotate +207+124 '; seed * 2' \
     -strip -quality 90 -sampling-factor 4:2:0 banner.jpg
