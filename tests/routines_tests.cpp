@@ -181,3 +181,28 @@ TEST_CASE("a folder name that is not UTF-8 still gives a readable message") {
     CHECK(quarvel::IsValidUtf8(e.Description()));
     CHECK(e.Description().find("caf\xC3\xA9\"") != std::string::npos);
 }
+
+TEST_CASE("a routine file or folder the user may not read raises error 75" * doctest::description("unprivileged")) {
+    if (geteuid() == 0) {
+        MESSAGE("skipped as root, who may read anything; CTest runs this case again as an unprivileged user");
+        return;
+    }
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    folder.Write("rand.txt", "ld a,1\n");
+    fs::permissions("rand.txt", fs::perms::none);
+    RuntimeError e = LoadError(kRandom);
+    CHECK(e.Number() == 75);
+    CHECK(e.Description().find("cannot be opened") != std::string::npos);
+    fs::permissions("rand.txt", fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path locked = folder.Path() / "locked";
+    fs::create_directory(locked);
+    folder.Write("locked/rand.txt", "ld a,1\n");
+    fs::current_path(locked);
+    fs::permissions(locked, fs::perms::owner_write);  // no search permission
+    e = LoadError(kRandom);
+    fs::permissions(locked, fs::perms::owner_all);
+    CHECK(e.Number() == 75);
+    CHECK(e.Description().find("\"rand.txt\"") != std::string::npos);
+}
