@@ -8,7 +8,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
-source "$source_dir/tests/e2e/x_session.sh"
+source "$source_dir/tests/e2e/x_server.sh"
 
 stage=$(temporary_folder)
 cmake --install "$build" --prefix "$stage" >/dev/null
