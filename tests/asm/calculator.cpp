@@ -1,7 +1,7 @@
 #include "calculator.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -30,7 +30,8 @@ std::string ReadAll(const fs::path& path) {
 }  // namespace
 
 Calculator::Calculator(const std::string& routineFile) {
-    const fs::path work = fs::temp_directory_path() / ("quarvel-asm-" + std::to_string(std::rand()));
+    std::random_device random;
+    const fs::path work = fs::temp_directory_path() / ("quarvel-asm-" + std::to_string(random()));
     fs::create_directories(work);
     {
         std::ofstream source(work / "routine.asm", std::ios::binary);
