@@ -94,6 +94,28 @@ public:
     // a button's or label's caption.
     virtual std::string Text(std::string_view control) const = 0;
     virtual void SetText(std::string_view control, std::string_view text) = 0;
+
+    // A text box's selection, in the backend's characters: TextLength counts
+    // the whole text in the same characters, so (0, TextLength) selects it all.
+    // The selected text comes back with the text box's line breaks, as Text does.
+    virtual std::size_t TextLength(std::string_view control) const = 0;
+    virtual void SetSelection(std::string_view control, std::size_t start, std::size_t length) = 0;
+    virtual std::string SelectedText(std::string_view control) const = 0;
+
+    // True once the window system has closed the window (its close button,
+    // say); it cannot be shown again and a new one has to be made.
+    virtual bool ClosedBySystem() const = 0;
+};
+
+// A document on a printer. Print adds text at the current place, its line
+// breaks starting new lines and long text running onto further pages; EndDoc
+// sends the document to print. Both throw error 482 when printing fails.
+class Printer {
+public:
+    virtual ~Printer() = default;
+
+    virtual void Print(std::string_view text) = 0;
+    virtual void EndDoc() = 0;
 };
 
 class Desktop {
@@ -106,6 +128,13 @@ public:
 
     // Modal: a prompt, a title, one OK button and no icon. Returns when dismissed.
     virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+
+    // Puts a text on the system clipboard as plain text; error 521 when the
+    // clipboard cannot be set.
+    virtual void SetClipboardText(std::string_view text) = 0;
+
+    // A new, empty document on the default printer; error 482 when there is none.
+    virtual std::unique_ptr<Printer> DefaultPrinter() = 0;
 
     // Ends the event loop at once; every window goes with it.
     virtual void EndProgram() = 0;

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QTextCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -10,84 +12,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_desktop.h"
-#include "platform/qt/qt_window.h"
-#include "routines/catalog.h"
-#include "routines/runtime_error.h"
-#include "temp_folder.h"
-#include "ui/main/form1.h"
+#include "main_window.h"
 
 using namespace std::string_literals;
-
-namespace {
-
-// The Qt desktop with its message box replaced by a record of what it was asked to show.
-class TestDesktop : public platform::qt::QtDesktop {
-public:
-    struct Message {
-        std::string prompt, title;
-    };
-    std::vector<Message> messages;
-
-    void ShowMessage(std::string_view prompt, std::string_view title) override {
-        messages.push_back({std::string(prompt), std::string(title)});
-    }
-};
-
-// The text each routine file holds in these tests.
-std::string RoutineFileText(const quarvel::RoutineEntry& entry) {
-    return "; " + std::string(entry.FileName) + "\r\n; " + std::string(entry.DisplayName) + "\r\n\tret\r\n";
-}
-
-const std::vector<std::string> kListOrder = {
-    "Brumm's Large Sprite Routine", "De to OP1", "Detect Program", "Ditmo Sprite Routine",
-    "Fast Buffer copy Routine", "Kestrin Find Pixel Routine", "Numeric Input", "OP1 to De",
-    "Random Number", "String Input",
-};
-
-// A main window, shown and active, in a folder holding the ten routine files.
-struct MainWindow {
-    TempFolder folder;
-    TestDesktop desktop;
-    Form1 form{desktop};
-    QWidget* widget = nullptr;
-    QListWidget* routines = nullptr;
-    QPlainTextEdit* rouTxt = nullptr;
-
-    explicit MainWindow(bool withFiles = true) {
-        if (withFiles) {
-            for (const auto& entry : quarvel::RoutineCatalog) folder.Write(entry.FileName, RoutineFileText(entry));
-        }
-        widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
-        routines = Control<QListWidget>("Routines");
-        rouTxt = Control<QPlainTextEdit>("rouTxt");
-        form.Window().Show();
-        QApplication::setActiveWindow(widget);
-        REQUIRE(QTest::qWaitForWindowActive(widget));
-    }
-
-    template <typename T>
-    T* Control(const char* name) const {
-        T* control = widget->findChild<T*>(name);
-        REQUIRE_MESSAGE(control != nullptr, name);
-        return control;
-    }
-
-    std::string Text() { return form.Window().Text("rouTxt"); }
-
-    // Picks the row of the list with the mouse.
-    void Click(int row) {
-        const QRect rect = routines->visualItemRect(routines->item(row));
-        QTest::mouseClick(routines->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-};
-
-}  // namespace
 
 TEST_CASE("the main window is laid out as its table says, at 96 DPI") {
     MainWindow main;
@@ -346,12 +279,12 @@ TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the mai
     const Case cases[] = {
         {"Quit clicked", [](MainWindow& m) { m.Control<QPushButton>("Command3")->click(); }},
         {"Alt+Q", [](MainWindow& m) { QTest::keyClick(m.widget, Qt::Key_Q, Qt::AltModifier); }},
-        {"main window closed while another window is open",
+        {"main window closed while the About window is open",
          [](MainWindow& m) {
-             auto* other = new QWidget;
-             other->setAttribute(Qt::WA_DeleteOnClose);
-             other->show();
-             QObject::connect(m.widget, &QObject::destroyed, other, &QWidget::close);
+             m.Press("Command2");
+             const QWidgetList windows = QApplication::topLevelWidgets();
+             REQUIRE(std::any_of(windows.begin(), windows.end(),
+                                 [](QWidget* w) { return w->objectName() == "Form2" && w->isVisible(); }));
              m.widget->close();
          }},
     };
@@ -369,4 +302,70 @@ TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the mai
         CHECK(code == 0);
         CHECK(main.desktop.messages.empty());
     }
+}
+
+TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confirms") {
+    struct Case {
+        std::string name;
+        std::string file;                           // loaded from Random Number's file; empty: nothing loaded
+        std::function<void(MainWindow&)> edit;      // what the user does to the text before copying
+        std::string copied;
+    };
+    const auto typeAtEnd = [](MainWindow& m) {
+        m.rouTxt->setFocus();
+        QTest::keyClick(m.rouTxt, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(m.rouTxt, Qt::Key_Return);
+        QTest::keyClicks(m.rouTxt, "call mine");
+    };
+    const Case cases[] = {
+        {"banner line, nothing loaded", "", nullptr, "Dravik: www.drv.example\r\n"},
+        {"routine with CR LF", "; r\r\n\tret\r\n", nullptr, "; r\r\n\tret\r\n"},
+        {"routine with LF", "; r\n\tret\n", nullptr, "; r\n\tret\n"},
+        {"mixed breaks, unedited, exactly as read", "a\r\nb\nc", nullptr, "a\r\nb\nc"},
+        {"edited by the user, in the file's style", "; r\r\n\tret\r\n", typeAtEnd, "; r\r\n\tret\r\n\r\ncall mine"},
+        {"emptied by the user", "; r\r\n", [](MainWindow& m) { m.Type(""); }, ""},
+        {"typed over", "; r\r\n", [](MainWindow& m) { m.Type("<b>mine</b> \u00e9"); }, "<b>mine</b> \xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        MainWindow main;
+        if (!c.file.empty()) {
+            main.folder.Write("rand.txt", c.file);
+            main.Click(8);  // Random Number
+        }
+        if (c.edit) c.edit(main);
+        QGuiApplication::clipboard()->setText("before");
+
+        main.Press("Command1");
+
+        CHECK(QGuiApplication::clipboard()->text().toStdString() == c.copied);
+        REQUIRE(main.desktop.messages.size() == 1);
+        CHECK(main.desktop.messages[0].prompt == "Routine has been added");
+        CHECK(main.desktop.messages[0].title == "Clip Borad");
+        const QTextCursor cursor = main.rouTxt->textCursor();
+        CHECK(cursor.selectionStart() == 0);
+        CHECK(cursor.selectionEnd() == main.rouTxt->document()->characterCount() - 1);
+        CHECK(main.Text() == c.copied);
+    }
+}
+
+TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and the text kept") {
+    MainWindow main;
+    main.Click(1);
+    main.desktop.clipboardFails = true;
+    QGuiApplication::clipboard()->setText("before");
+    main.Press("Command1");
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].title == "Quarvel");
+    CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '521':\n\nCan't open Clipboard", 0) == 0);
+    CHECK(QGuiApplication::clipboard()->text() == "before");
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+
+    // Once the clipboard works again, so does the button.
+    main.desktop.clipboardFails = false;
+    main.desktop.messages.clear();
+    main.Press("Command1");
+    CHECK(QGuiApplication::clipboard()->text().toStdString() == RoutineFileText({"De to OP1", "De.txt"}));
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].title == "Clip Borad");
 }

@@ -57,6 +57,8 @@ public:
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
     }
+    void SetClipboardText(std::string_view) override {}
+    std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
     void EndProgram() override {}
     int Run(platform::Window&) override { return 0; }
 };

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -77,15 +79,40 @@ void TextBox::SetText(std::string_view text) {
     style_ = LineBreakStyle(text, LineBreak::Lf);
 }
 
-std::string TextBox::Text() const {
-    if (!document()->isModified()) return given_;
-    // Edited: the document separates lines with U+2029; give them back in the
-    // style of the text that was loaded.
-    QString raw = document()->toRawText();
+// The document separates lines with U+2029; they go out in the style of the
+// text that was loaded.
+std::string TextBox::WithLoadedBreaks(QString raw) const {
     const std::string_view breakChars = LineBreakChars(style_);
     raw.replace(QChar::ParagraphSeparator,
                 QString::fromLatin1(breakChars.data(), static_cast<qsizetype>(breakChars.size())));
     return raw.toStdString();
+}
+
+std::string TextBox::Text() const {
+    if (!document()->isModified()) return given_;
+    return WithLoadedBreaks(document()->toRawText());
+}
+
+std::size_t TextBox::TextLength() const {
+    // characterCount() includes the separator after the last line.
+    return static_cast<std::size_t>(std::max(0, document()->characterCount() - 1));
+}
+
+void TextBox::SetSelection(std::size_t start, std::size_t length) {
+    const std::size_t end = TextLength();
+    start = std::min(start, end);
+    length = std::min(length, end - start);
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+std::string TextBox::SelectedText() const {
+    const QTextCursor cursor = textCursor();
+    const bool whole = cursor.selectionStart() == 0 && static_cast<std::size_t>(cursor.selectionEnd()) == TextLength();
+    if (whole) return Text();
+    return WithLoadedBreaks(cursor.selectedText());
 }
 
 }  // namespace platform::qt

@@ -42,7 +42,14 @@ public:
     void SetText(std::string_view text);
     std::string Text() const;
 
+    // The selection, in the document's characters (a line break is one).
+    std::size_t TextLength() const;
+    void SetSelection(std::size_t start, std::size_t length);
+    std::string SelectedText() const;
+
 private:
+    std::string WithLoadedBreaks(QString raw) const;
+
     std::string given_;  // exact text last set, returned while unedited
     LineBreak style_ = LineBreak::Lf;
 };

@@ -1,10 +1,13 @@
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QScreen>
 
+#include "platform/qt/cups_printer.h"
 #include "platform/qt/qt_window.h"
+#include "routines/runtime_error.h"
 
 namespace platform::qt {
 
@@ -34,6 +37,20 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
+
+void QtDesktop::SetClipboardText(std::string_view text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    clipboard->setText(wanted, QClipboard::Clipboard);
+    // Setting never reports failure; read it back (from our own copy while we
+    // own the clipboard) to know that the window system took it.
+    if (clipboard->text(QClipboard::Clipboard) != wanted) {
+        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
+                                    "Can't open Clipboard: the window system did not take the text");
+    }
+}
+
+std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultCupsPrinter(); }
 
 void QtDesktop::EndProgram() {
     QCoreApplication::exit(0);

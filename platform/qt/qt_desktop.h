@@ -14,6 +14,8 @@ public:
 
     std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) override;
     void ShowMessage(std::string_view prompt, std::string_view title) override;
+    void SetClipboardText(std::string_view text) override;
+    std::unique_ptr<Printer> DefaultPrinter() override;
     void EndProgram() override;
     int Run(Window& mainWindow) override;
 

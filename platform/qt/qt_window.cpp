@@ -60,7 +60,11 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
 }  // namespace
 
 void FormWidget::closeEvent(QCloseEvent* event) {
-    if (isMain) desktop_.EndProgram();
+    if (isMain) {
+        desktop_.EndProgram();
+    } else {
+        closedBySystem = true;
+    }
     QWidget::closeEvent(event);
 }
 
@@ -159,6 +163,20 @@ QWidget* QtWindow::Control(std::string_view name) const {
     }
     return found->second;
 }
+
+TextBox& QtWindow::TextBoxNamed(std::string_view name) const {
+    auto* box = dynamic_cast<TextBox*>(Control(name));
+    if (box == nullptr) throw std::logic_error(std::string(name) + " is not a text box");
+    return *box;
+}
+
+std::size_t QtWindow::TextLength(std::string_view control) const { return TextBoxNamed(control).TextLength(); }
+
+void QtWindow::SetSelection(std::string_view control, std::size_t start, std::size_t length) {
+    TextBoxNamed(control).SetSelection(start, length);
+}
+
+std::string QtWindow::SelectedText(std::string_view control) const { return TextBoxNamed(control).SelectedText(); }
 
 void QtWindow::Show() {
     form_->show();

@@ -10,12 +10,14 @@
 namespace platform::qt {
 
 class QtDesktop;
+class TextBox;
 
 // The top-level widget of a window. Closing the main window ends the program.
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(QtDesktop& desktop) : desktop_(desktop) {}
     bool isMain = false;
+    bool closedBySystem = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -33,11 +35,16 @@ public:
     void Hide() override;
     std::string Text(std::string_view control) const override;
     void SetText(std::string_view control, std::string_view text) override;
+    std::size_t TextLength(std::string_view control) const override;
+    void SetSelection(std::string_view control, std::size_t start, std::size_t length) override;
+    std::string SelectedText(std::string_view control) const override;
+    bool ClosedBySystem() const override { return form_->closedBySystem; }
 
     FormWidget* Widget() const { return form_.get(); }
 
 private:
     QWidget* Control(std::string_view name) const;
+    TextBox& TextBoxNamed(std::string_view name) const;
     QWidget* MakeControl(const ControlSpec& spec, double dpi);
 
     QtDesktop& desktop_;

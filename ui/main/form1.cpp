@@ -1,6 +1,5 @@
 #include "ui/main/form1.h"
 
-
 #include "resources/banner_line.h"
 #include "routines/catalog.h"
 #include "routines/loader.h"
@@ -63,7 +62,10 @@ const platform::WindowSpec& Form1::Layout() {
 Form1::Form1(platform::Desktop& desktop) : desktop_(desktop) {
     window_ = desktop_.NewWindow(Layout(), {
                                                {"Routines", [this] { Routines_Click(); }},
+                                               {"Command1", [this] { Command1_Click(); }},
+                                               {"Command2", [this] { Command2_Click(); }},
                                                {"Command3", [this] { Command3_Click(); }},
+                                               {"Print", [this] { Print_Click(); }},
                                            });
 }
 
@@ -73,4 +75,24 @@ void Form1::Routines_Click() {
     window_->SetText("rouTxt", quarvel::LoadRoutineText(*entry));
 }
 
+// "Add to Clip Board": select the whole text, copy it, confirm.
+void Form1::Command1_Click() {
+    window_->SetSelection("rouTxt", 0, window_->TextLength("rouTxt"));
+    desktop_.SetClipboardText(window_->SelectedText("rouTxt"));
+    desktop_.ShowMessage("Routine has been added", "Clip Borad");
+}
+
+// "About": one About window, made again if the window system closed it.
+void Form1::Command2_Click() {
+    if (!form2_ || form2_->ClosedBySystem()) form2_ = std::make_unique<Form2>(desktop_);
+    form2_->Show();
+}
+
 void Form1::Command3_Click() { desktop_.EndProgram(); }
+
+// "Print Routine": the whole text as one document on the default printer.
+void Form1::Print_Click() {
+    const std::unique_ptr<platform::Printer> printer = desktop_.DefaultPrinter();
+    printer->Print(window_->Text("rouTxt"));
+    printer->EndDoc();
+}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/desktop.h"
+#include "ui/about/form2.h"
 
 // The main window: the banner, the routine text box, the list of routines and
 // the four buttons.
@@ -17,8 +18,12 @@ public:
 
 private:
     void Routines_Click();
+    void Command1_Click();
+    void Command2_Click();
     void Command3_Click();
+    void Print_Click();
 
     platform::Desktop& desktop_;
     std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<Form2> form2_;  // made on the first "About"
 };

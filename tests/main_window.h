@@ -1,0 +1,109 @@
+#pragma once
+
+// The main window on Qt's offscreen platform, in a folder of routine files,
+// with the message box replaced by a record of what it was asked to show.
+
+#include <doctest/doctest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_window.h"
+#include "routines/catalog.h"
+#include "routines/runtime_error.h"
+#include "temp_folder.h"
+#include "ui/main/form1.h"
+
+class TestDesktop : public platform::qt::QtDesktop {
+public:
+    struct Message {
+        std::string prompt, title;
+    };
+    std::vector<Message> messages;
+    bool clipboardFails = false;  // the window system refuses the clipboard
+
+    void ShowMessage(std::string_view prompt, std::string_view title) override {
+        messages.push_back({std::string(prompt), std::string(title)});
+    }
+
+    void SetClipboardText(std::string_view text) override {
+        if (clipboardFails) {
+            throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: refused in this test");
+        }
+        QtDesktop::SetClipboardText(text);
+    }
+};
+
+// The text each routine file holds in these tests.
+inline std::string RoutineFileText(const quarvel::RoutineEntry& entry) {
+    return "; " + std::string(entry.FileName) + "\r\n; " + std::string(entry.DisplayName) + "\r\n\tret\r\n";
+}
+
+inline const std::vector<std::string> kListOrder = {
+    "Brumm's Large Sprite Routine", "De to OP1", "Detect Program", "Ditmo Sprite Routine",
+    "Fast Buffer copy Routine", "Kestrin Find Pixel Routine", "Numeric Input", "OP1 to De",
+    "Random Number", "String Input",
+};
+
+// A main window, shown and active, in a folder holding the ten routine files.
+struct MainWindow {
+    TempFolder folder;
+    TestDesktop desktop;
+    Form1 form{desktop};
+    QWidget* widget = nullptr;
+    QListWidget* routines = nullptr;
+    QPlainTextEdit* rouTxt = nullptr;
+
+    explicit MainWindow(bool withFiles = true) {
+        if (withFiles) {
+            for (const auto& entry : quarvel::RoutineCatalog) folder.Write(entry.FileName, RoutineFileText(entry));
+        }
+        widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
+        routines = Control<QListWidget>("Routines");
+        rouTxt = Control<QPlainTextEdit>("rouTxt");
+        form.Window().Show();
+        QApplication::setActiveWindow(widget);
+        REQUIRE(QTest::qWaitForWindowActive(widget));
+    }
+
+    template <typename T>
+    T* Control(const char* name) const {
+        T* control = widget->findChild<T*>(name);
+        REQUIRE_MESSAGE(control != nullptr, name);
+        return control;
+    }
+
+    std::string Text() { return form.Window().Text("rouTxt"); }
+
+    // Picks the row of the list with the mouse.
+    void Click(int row) {
+        const QRect rect = routines->visualItemRect(routines->item(row));
+        QTest::mouseClick(routines->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Presses a button of the main window with the mouse.
+    void Press(const char* button) {
+        QTest::mouseClick(Control<QWidget>(button), Qt::LeftButton);
+    }
+
+    // Replaces the text box's text as if the user had typed it.
+    void Type(const QString& text) {
+        rouTxt->setFocus();
+        rouTxt->selectAll();
+        QTest::keyClick(rouTxt, Qt::Key_Delete);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(rouTxt, QString(c));
+            } else {  // no key of its own: as a keyboard layout or input method delivers it
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(rouTxt, &press);
+            }
+        }
+    }
+};

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# A private CUPS server for the tests, on a socket of its own, with three
+# cups-pdf queues: "quarvel_pdf" (the default), "quarvel_stopped" (disabled)
+# and "quarvel_refusing" (rejecting jobs). It never touches the system's CUPS.
+#   cups_server.sh start DIR   writes DIR/env (CUPS_SERVER=...) when ready
+#   cups_server.sh stop DIR    stops the server started in DIR
+set -euo pipefail
+
+command=$1
+dir=$(realpath -m "$2")
+
+stop() {
+    if [ -f "$dir/cupsd.pid" ]; then
+        pid=$(cat "$dir/cupsd.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        rm -f "$dir/cupsd.pid"
+    fi
+}
+
+case "$command" in
+    stop) stop; exit 0 ;;
+    start) ;;
+    *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac
+
+stop
+rm -rf "$dir"
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
+chmod 755 "$dir" "$dir"/etc
+chmod 1777 "$dir/spool/tmp"
+socket="$dir/cups.sock"
+
+cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $socket
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat >"$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+SystemGroup root
+FileDevice No
+CONF
+
+/usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+echo $! >"$dir/cupsd.pid"
+
+export CUPS_SERVER=$socket
+for _ in $(seq 100); do
+    lpstat -r >/dev/null 2>&1 && break
+    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || { cat "$dir/log/"* >&2; exit 1; }
+    sleep 0.1
+done
+lpstat -r >/dev/null
+
+for queue in quarvel_pdf quarvel_stopped quarvel_refusing; do
+    lpadmin -p "$queue" -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo
+done
+lpadmin -d quarvel_pdf
+cupsdisable quarvel_stopped
+cupsreject quarvel_refusing
+echo "CUPS_SERVER=$socket" >"$dir/env"

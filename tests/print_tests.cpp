@@ -1,0 +1,173 @@
+// Printing through a real CUPS server: run by CTest with a private server
+// whose default queue writes PDF files (cups-pdf), a queue that is stopped and
+// one that refuses jobs (tests/print/cups_server.sh).
+
+#include <doctest/doctest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "main_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    REQUIRE(pipe != nullptr);
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+    return out;
+}
+
+// cups-pdf writes each document into PDF/ in the home folder of the user who printed it.
+fs::path PdfFolder() { return fs::path(getpwuid(geteuid())->pw_dir) / "PDF"; }
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Jobs the server knows of, finished or not.
+int JobCount() {
+    const std::string listing = Output("lpstat -W all -o 2>/dev/null");
+    return static_cast<int>(std::count(listing.begin(), listing.end(), '\n'));
+}
+
+// The PDF documents, as text, whose text holds the mark; each is removed once read.
+// Waits until `count` have arrived, or 60 s.
+std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
+    std::vector<std::string> documents;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (documents.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(PdfFolder(), error)) {
+            if (file.path().extension() != ".pdf") continue;
+            const std::string text = Output("pdftotext -layout " + Quoted(file.path()) + " - 2>/dev/null");
+            if (text.find(mark) == std::string::npos) continue;
+            std::string pages = Output("pdfinfo " + Quoted(file.path()) + " 2>/dev/null | sed -n 's/^Pages: *//p'");
+            documents.push_back("pages " + pages + text);
+            fs::remove(file.path());
+        }
+        if (documents.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return documents;
+}
+
+// Every message shown, one after another; "" when none.
+std::string Shown(const MainWindow& main) {
+    std::string all;
+    for (const auto& message : main.desktop.messages) all += message.title + ": " + message.prompt + "\n";
+    return all;
+}
+
+std::string Mark() {
+    static int counter = 0;
+    return "mark-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
+TEST_CASE("printing: the text box's text is printed as one document on the default printer") {
+    MainWindow main;
+    struct Case {
+        std::string name;
+        std::string text;  // written to rand.txt and picked; the mark is its first line
+        std::vector<std::string> lines;
+        bool severalPages;
+    };
+    std::string longText;
+    for (int i = 1; i <= 150; ++i) longText += "\tld a," + std::to_string(i) + "\r\n";
+    const Case cases[] = {
+        {"CR LF", "\tld hl,fill\r\n\tcall _flip\r\n\tret\r\n", {"ld hl,fill", "call _flip", "ret"}, false},
+        {"lone CR and markup", "<b>x</b> &amp;\r\tret", {"<b>x</b> &amp;", "ret"}, false},
+        {"longer than a page", longText, {"ld a,1", "ld a,75", "ld a,150"}, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const std::string mark = Mark();
+        main.folder.Write("rand.txt", "; " + mark + "\n" + c.text);
+        main.Click(8);
+        main.Press("Print");
+        CHECK(Shown(main) == "");
+
+        const std::vector<std::string> documents = TakeDocuments(mark, 1);
+        REQUIRE(documents.size() == 1);
+        const std::string& printed = documents[0];
+        CAPTURE(printed);
+        for (const std::string& line : c.lines) CHECK(printed.find(line) != std::string::npos);
+        CHECK(printed.find("str(Printer.Page)") == std::string::npos);
+        CHECK((printed.rfind("pages 1\n", 0) != 0) == c.severalPages);
+    }
+}
+
+TEST_CASE("printing: each press is a document of its own, and an edited or empty box prints too") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.Type(QString::fromStdString("; " + mark + " edited"));
+    main.Press("Print");
+    main.Press("Print");
+    const std::vector<std::string> documents = TakeDocuments(mark, 3);
+    CHECK(documents.size() == 2);
+    for (const std::string& printed : documents) CHECK(printed.find(mark + " edited") != std::string::npos);
+
+    const int jobs = JobCount();
+    main.Type("");
+    main.Press("Print");
+    CHECK(Shown(main) == "");
+    CHECK(JobCount() == jobs + 1);
+}
+
+TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and nothing else happens") {
+    struct Case {
+        const char* queue;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"quarvel_stopped", "Printer error: the printer \"quarvel_stopped\" is stopped"},
+        {"quarvel_refusing", "Printer error: the printer \"quarvel_refusing\" did not take the document: "},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.queue));
+        MainWindow main;
+        main.Click(1);
+        const std::string shown = main.Text();
+        const int jobs = JobCount();
+        setenv("PRINTER", c.queue, 1);
+        main.Press("Print");
+        unsetenv("PRINTER");
+
+        REQUIRE(main.desktop.messages.size() == 1);
+        CHECK(main.desktop.messages[0].title == "Quarvel");
+        CHECK(main.desktop.messages[0].prompt.rfind(std::string("Run-time error '482':\n\n") + c.says, 0) == 0);
+        CHECK(main.Text() == shown);
+        CHECK(JobCount() == jobs);
+
+        // The default printer still works afterwards.
+        main.desktop.messages.clear();
+        main.Press("Print");
+        CHECK(Shown(main) == "");
+        CHECK(JobCount() == jobs + 1);
+    }
+}
+
+TEST_CASE("printing without a print server is error 482, and nothing else happens") {
+    // Run by CTest with CUPS_SERVER naming a socket nobody listens on.
+    MainWindow main;
+    main.Click(1);
+    main.Press("Print");
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '482':\n\nPrinter error: there is no default printer", 0) ==
+          0);
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}

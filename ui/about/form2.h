@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+
+// The About window: a strip of the banner, the credits and "Close".
+class Form2 {
+public:
+    explicit Form2(platform::Desktop& desktop);
+
+    // The window's layout: controls in tab order, positions in twips.
+    static const platform::WindowSpec& Layout();
+
+    platform::Window& Window() { return *window_; }
+
+    void Show() { window_->Show(); }
+    bool ClosedBySystem() const { return window_->ClosedBySystem(); }
+
+private:
+    void Command1_Click();
+
+    std::unique_ptr<platform::Window> window_;
+};
