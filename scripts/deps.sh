@@ -5,8 +5,9 @@
 #   test: that, and what the tests need (X server, clipboard client, ...)
 set -euo pipefail
 
-run_packages=(g++ make cmake pkg-config qt6-base-dev libgl-dev fonts-dejavu-core)
-test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick pasmo libz80ex-dev desktop-file-utils appstream)
+run_packages=(g++ make cmake pkg-config qt6-base-dev libgl-dev libcups2-dev fonts-dejavu-core)
+test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick pasmo libz80ex-dev desktop-file-utils appstream
+    cups printer-driver-cups-pdf poppler-utils)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -247,6 +247,7 @@ TEST_CASE("the error message box is modal, plain text, titled, with one OK butto
         CHECK(box->text() == "Run-time error '53':\n\n<b>not bold</b>");
         CHECK(box->textFormat() == Qt::PlainText);
         CHECK(box->icon() == QMessageBox::NoIcon);
+        CHECK(box->button(QMessageBox::Ok)->icon().isNull());
         CHECK(box->buttons().size() == 1);
         CHECK(box->standardButtons() == QMessageBox::Ok);
         CHECK(box->isModal());

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,14 +73,17 @@ TEST_CASE("About shows the About window laid out as its table says") {
     for (const Expected& l : labels) {
         CAPTURE(std::string(l.name));
         const auto* label = AboutControl<QLabel>(l.name);
-        CHECK(label->geometry() == l.pixels);
+        // Left, top and width as laid out; taller only where the face's line needs it.
+        const QFontMetrics metrics(label->font());
+        CHECK(label->geometry().topLeft() == l.pixels.topLeft());
+        CHECK(label->width() == l.pixels.width());
+        CHECK(label->height() == std::max(l.pixels.height(), metrics.height()));
         CHECK(label->text() == l.caption);
         CHECK(label->textFormat() == Qt::PlainText);
         CHECK(label->alignment().testFlag(Qt::AlignHCenter));
         CHECK(label->font().pointSizeF() == doctest::Approx(l.points));
         CHECK(label->font().weight() == l.weight);
         // Every caption shows whole, on one line, within its box.
-        const QFontMetrics metrics(label->font());
         CHECK(metrics.horizontalAdvance(l.caption) <= label->width());
     }
     // Stand-ins for the two named faces when they are not installed.

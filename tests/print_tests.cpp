@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -44,9 +45,22 @@ int JobCount() {
     return static_cast<int>(std::count(listing.begin(), listing.end(), '\n'));
 }
 
-// The PDF documents, as text, whose text holds the mark; each is removed once read.
-// Waits until `count` have arrived, or 60 s.
-std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
+// The id of the newest job the server knows of.
+int LastJobId() {
+    const std::string listing = Output("lpstat -W all -o 2>/dev/null | sed -n 's/^[^ ]*-\\([0-9]*\\) .*/\\1/p'");
+    int last = 0;
+    for (size_t at = 0; at < listing.size();) {
+        const size_t end = listing.find('\n', at);
+        last = std::max(last, std::atoi(listing.substr(at, end - at).c_str()));
+        at = end == std::string::npos ? listing.size() : end + 1;
+    }
+    return last;
+}
+
+// The PDF documents, as text after "pages N\n", that pass the test; each is
+// removed once read. Waits until `count` have arrived, or 60 s.
+template <typename Wanted>
+std::vector<std::string> TakeDocuments(Wanted wanted, size_t count) {
     std::vector<std::string> documents;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (documents.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -54,7 +68,7 @@ std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
         for (const auto& file : fs::directory_iterator(PdfFolder(), error)) {
             if (file.path().extension() != ".pdf") continue;
             const std::string text = Output("pdftotext -layout " + Quoted(file.path()) + " - 2>/dev/null");
-            if (text.find(mark) == std::string::npos) continue;
+            if (!wanted(file.path(), text)) continue;
             std::string pages = Output("pdfinfo " + Quoted(file.path()) + " 2>/dev/null | sed -n 's/^Pages: *//p'");
             documents.push_back("pages " + pages + text);
             fs::remove(file.path());
@@ -62,6 +76,23 @@ std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
         if (documents.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return documents;
+}
+
+// Documents whose text holds the mark.
+std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
+    return TakeDocuments([&](const fs::path&, const std::string& text) { return text.find(mark) != std::string::npos; },
+                         count);
+}
+
+// The document of one job (cups-pdf ends the file's name with its job id).
+std::vector<std::string> TakeJob(int id) {
+    const std::string ending = "-job_" + std::to_string(id) + ".pdf";
+    return TakeDocuments(
+        [&](const fs::path& file, const std::string&) {
+            const std::string name = file.filename().string();
+            return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+        },
+        1);
 }
 
 // Every message shown, one after another; "" when none.
@@ -125,7 +156,11 @@ TEST_CASE("printing: each press is a document of its own, and an edited or empty
     main.Type("");
     main.Press("Print");
     CHECK(Shown(main) == "");
-    CHECK(JobCount() == jobs + 1);
+    REQUIRE(JobCount() == jobs + 1);
+    const std::vector<std::string> empty = TakeJob(LastJobId());
+    REQUIRE(empty.size() == 1);
+    CHECK(empty[0].rfind("pages 1\n", 0) == 0);
+    CHECK(empty[0].find("mark") == std::string::npos);
 }
 
 TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and nothing else happens") {
@@ -155,9 +190,12 @@ TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and noth
 
         // The default printer still works afterwards.
         main.desktop.messages.clear();
+        const std::string mark = Mark();
+        main.Type(QString::fromStdString(mark));
         main.Press("Print");
         CHECK(Shown(main) == "");
         CHECK(JobCount() == jobs + 1);
+        CHECK(TakeDocuments(mark, 1).size() == 1);
     }
 }
 

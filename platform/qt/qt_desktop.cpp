@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QIcon>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -35,6 +37,7 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
     box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     box.setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
     box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it
     box.exec();
 }
 

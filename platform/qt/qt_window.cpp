@@ -1,10 +1,13 @@
 #include "platform/qt/qt_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_desktop.h"
@@ -150,8 +153,14 @@ QWidget* QtWindow::MakeControl(const ControlSpec& spec, double dpi) {
         }
     }
     if (spec.font) widget->setFont(ToQFont(*spec.font, widget->font()));
+    int height = TwipsToPixels(spec.bounds.height, dpi);
+    if (spec.kind == ControlKind::Label) {
+        // A face that stands in for a missing one can have a taller line than
+        // the box was drawn for; grow downwards rather than cut the letters.
+        height = std::max(height, QFontMetrics(widget->font()).height());
+    }
     widget->setGeometry(TwipsToPixels(spec.bounds.left, dpi), TwipsToPixels(spec.bounds.top, dpi),
-                        TwipsToPixels(spec.bounds.width, dpi), TwipsToPixels(spec.bounds.height, dpi));
+                        TwipsToPixels(spec.bounds.width, dpi), height);
     if (auto* list = dynamic_cast<ListBox*>(widget)) list->FitFontToEntries();
     return widget;
 }

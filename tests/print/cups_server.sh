@@ -8,13 +8,16 @@ set -euo pipefail
 
 command=$1
 dir=$(realpath -m "$2")
+# cups-pdf runs only under a server started as root.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 stop() {
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
+        "${as_root[@]}" kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do "${as_root[@]}" kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        "${as_root[@]}" kill -9 "$pid" 2>/dev/null || true
         rm -f "$dir/cupsd.pid"
     fi
 }
@@ -26,7 +29,7 @@ case "$command" in
 esac
 
 stop
-rm -rf "$dir"
+"${as_root[@]}" rm -rf "$dir"
 mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
 chmod 755 "$dir" "$dir"/etc
 chmod 1777 "$dir/spool/tmp"
@@ -63,13 +66,13 @@ SystemGroup root
 FileDevice No
 CONF
 
-/usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+"${as_root[@]}" /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$dir/cupsd.pid"
 
 export CUPS_SERVER=$socket
 for _ in $(seq 100); do
     lpstat -r >/dev/null 2>&1 && break
-    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || { cat "$dir/log/"* >&2; exit 1; }
+    "${as_root[@]}" kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || { cat "$dir/log/"* >&2; exit 1; }
     sleep 0.1
 done
 lpstat -r >/dev/null
