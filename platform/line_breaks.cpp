@@ -18,6 +18,23 @@ std::string_view LineBreakChars(LineBreak style) {
     return "\r\n";
 }
 
+std::string WithLineBreaks(std::string_view text, LineBreak style) {
+    const std::string_view chars = LineBreakChars(style);
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out.append(chars);
+        } else if (text[i] == '\n') {
+            out.append(chars);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(text.size());

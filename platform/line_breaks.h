@@ -16,6 +16,9 @@ LineBreak LineBreakStyle(std::string_view text, LineBreak fallback);
 
 std::string_view LineBreakChars(LineBreak style);
 
+// The text with every line break (CR LF, LF or a lone CR) written in one style.
+std::string WithLineBreaks(std::string_view text, LineBreak style);
+
 // The text with every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

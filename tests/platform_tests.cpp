@@ -27,6 +27,26 @@ TEST_CASE("a text's line-break style is that of its first break") {
     CHECK(platform::LineBreakStyle("none", LineBreak::Lf) == LineBreak::Lf);
 }
 
+TEST_CASE("WithLineBreaks writes every kind of break in one style and nothing else") {
+    struct Case {
+        std::string text;
+        std::string crlf, lf;
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd", "a\nb\nc\nd"},
+        {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n", "\n\n\n\n"},  // CR, CR LF, LF, CR
+        {"\n\r", "\r\n\r\n", "\n\n"},                        // LF then CR: two breaks
+        {"no break\tat all", "no break\tat all", "no break\tat all"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        CHECK(platform::WithLineBreaks(c.text, LineBreak::CrLf) == c.crlf);
+        CHECK(platform::WithLineBreaks(c.text, LineBreak::Lf) == c.lf);
+        CHECK(platform::WithLineBreaks(c.text, LineBreak::Cr) == platform::ReplaceAll(c.lf, "\n", "\r"));
+    }
+}
+
 TEST_CASE("ReplaceAll replaces every occurrence, including adjacent ones and at the ends") {
     CHECK(platform::ReplaceAll("\n\na\nb\n", "\n", "\r\n") == "\r\n\r\na\r\nb\r\n");
     CHECK(platform::ReplaceAll("", "\n", "\r\n").empty());

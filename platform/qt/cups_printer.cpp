@@ -56,8 +56,7 @@ public:
             media.width > 0 && media.length > 0) {
             page = QPageSize(QSizeF(media.width / 100.0, media.length / 100.0), QPageSize::Millimeter);
         }
-        std::string lines = ReplaceAll(text_, "\r\n", "\n");
-        lines = ReplaceAll(lines, "\r", "\n");
+        const std::string lines = WithLineBreaks(text_, LineBreak::Lf);
         const QByteArray pdf =
             RenderTextAsPdf(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())), page);
 
