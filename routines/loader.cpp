@@ -1,26 +1,25 @@
 #include "routines/loader.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
+#include "routines/file_probe.h"
 #include "routines/runtime_error.h"
 #include "routines/text_decoding.h"
 
 namespace quarvel {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string CurrentFolderName() {
-    std::error_code ec;
-    const fs::path folder = fs::current_path(ec);
-    if (ec) return "(the current folder, which cannot be named: " + ec.message() + ")";
-    const std::u8string name = folder.u8string();
+    std::string problem;
+    const std::string name = CurrentFolderBytes(problem);
+    if (!problem.empty()) return "(the current folder, which cannot be named: " + problem + ")";
     // A folder name need not be valid UTF-8 on every system; show it as a
     // routine's bytes would be shown.
-    return DecodeRoutineBytes(std::string(name.begin(), name.end()));
+    return DecodeRoutineBytes(name);
 }
 
 [[noreturn]] void Fail(int number, std::string_view what, const RoutineEntry& entry,
@@ -39,37 +38,31 @@ std::string CurrentFolderName() {
 }
 
 std::string LastErrorText() {
-    return errno != 0 ? std::generic_category().message(errno) : "unknown reason";
+    return errno != 0 ? std::string(std::strerror(errno)) : "unknown reason";
 }
 
 }  // namespace
 
 std::string LoadRoutineText(const RoutineEntry& entry) {
-    const fs::path name(entry.FileName);
-
     // Look before opening: only a regular file is opened, so a pipe or a
     // device never gets the chance to block or to be touched.
-    std::error_code ec;
-    const fs::file_status status = fs::status(name, ec);
-    switch (status.type()) {
-        case fs::file_type::not_found:
+    const FileProbe probe = ProbeFile(entry.FileName);
+    switch (probe.kind) {
+        case FileKind::Missing:
             Fail(kFileNotFound, "File not found", entry);
-        case fs::file_type::regular:
+        case FileKind::Regular:
             break;
-        case fs::file_type::directory:
+        case FileKind::Folder:
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "is a folder, not a file");
-        case fs::file_type::none:
-        case fs::file_type::unknown:
+        case FileKind::Unknown:
             Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "cannot be examined: " + ec.message());
-        default:
+                 "cannot be examined: " + probe.problem);
+        case FileKind::Other:
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "is not a regular file (it is a pipe, a device or a socket)");
     }
-
-    const std::uintmax_t size = fs::file_size(name, ec);
-    if (ec) Fail(kPathFileAccessError, "Path/File access error", entry, "cannot be read: " + ec.message());
+    const std::uintmax_t size = probe.size;
     if (size > kMaxRoutineFileBytes) {
         Fail(kOutOfMemory, "Out of memory", entry,
              "is " + std::to_string(size) + " bytes long; a routine can be at most " +
@@ -78,20 +71,24 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
 
     std::string bytes;
     {
+        // C stdio rather than a stream: the same bytes, without a locale machinery
+        // that would triple the size of the Windows program. The name is the
+        // catalogue's own plain ASCII.
         errno = 0;
-        std::ifstream in(name, std::ios::in | std::ios::binary);
-        if (!in.is_open()) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(std::string(entry.FileName).c_str(), "rb"),
+                                                                std::fclose);
+        if (!in) {
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "cannot be opened: " + LastErrorText());
         }
         bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), static_cast<std::streamsize>(size));
-        if (in.bad()) {
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
+        if (std::ferror(in.get())) {
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "cannot be read: " + LastErrorText());
         }
         // A file that shrank since its length was taken gives what it still holds.
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        bytes.resize(got);
     }
     return DecodeRoutineBytes(bytes);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace platform::win32 {
+
+class Win32Window;
+
+// The desktop services on plain Win32: USER controls, MessageBoxW, the
+// clipboard as CF_UNICODETEXT and the default printer through GDI.
+class Win32Desktop : public Desktop {
+public:
+    Win32Desktop();
+    ~Win32Desktop() override;
+    Win32Desktop(const Win32Desktop&) = delete;
+    Win32Desktop& operator=(const Win32Desktop&) = delete;
+
+    std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) override;
+    void ShowMessage(std::string_view prompt, std::string_view title) override;
+    void SetClipboardText(std::string_view text) override;
+    std::unique_ptr<Printer> DefaultPrinter() override;
+    void EndProgram() override;
+    int Run(Window& mainWindow) override;
+
+    // Dots per inch that twips are scaled with.
+    double DotsPerInch() const { return dpi_; }
+    bool Ended() const { return ended_; }
+
+    // Windows register themselves so that the message loop can give them
+    // dialog keys: Tab, the arrow keys, Alt+letter access keys.
+    void Add(Win32Window* window);
+    void Remove(Win32Window* window);
+
+private:
+    HWND Owner() const;
+
+    double dpi_ = 96.0;
+    bool ended_ = false;
+    bool oleStarted_ = false;
+    Win32Window* main_ = nullptr;
+    std::vector<Win32Window*> windows_;
+};
+
+}  // namespace platform::win32
