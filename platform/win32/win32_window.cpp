@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <stdexcept>
@@ -20,6 +21,15 @@ namespace {
 COLORREF ToColorRef(const Color& color) {
     if (const Rgb* rgb = std::get_if<Rgb>(&color)) return RGB(rgb->red, rgb->green, rgb->blue);
     return GetSysColor(COLOR_CAPTIONTEXT);
+}
+
+// A system colour is the user's theme's, and can be as dark as the
+// background it is drawn on (title-bar text is black on current Windows):
+// then the one of black and white that reads on that background.
+COLORREF Readable(COLORREF text, COLORREF back) {
+    const auto luminance = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+    if (std::abs(luminance(text) - luminance(back)) >= 96) return text;
+    return luminance(back) < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
 }
 
 // "banner.jpg" -> "BANNER": resources are named after their file, without extension.
@@ -57,6 +67,49 @@ HBITMAP LoadJpeg(const std::wstring& name) {
     }
     picture->Release();
     return bitmap;
+}
+
+// The picture from its top-left corner in a box of the given size, scaled
+// with the screen as every length is; what the picture does not cover gets
+// the background. A static control would stretch a picture to its box.
+HBITMAP PictureInBox(HBITMAP picture, int width, int height, double dpi, COLORREF background) {
+    BITMAP info{};
+    GetObjectW(picture, sizeof info, &info);
+    const int shownWidth = static_cast<int>(std::lround(info.bmWidth * dpi / 96.0));
+    const int shownHeight = static_cast<int>(std::lround(info.bmHeight * dpi / 96.0));
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HBITMAP box = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, box);
+    HBRUSH fill = CreateSolidBrush(background);
+    const RECT all{0, 0, width, height};
+    FillRect(to, &all, fill);
+    DeleteObject(fill);
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    StretchBlt(to, 0, 0, shownWidth, shownHeight, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return box;
+}
+
+// The edit control's own procedure, which TabMovesOn stands in front of.
+WNDPROC editProcedure = nullptr;
+
+// A multi-line edit control asks for every key, Tab included; here Tab moves
+// the focus on, as everywhere else in the window, and Ctrl+Tab still types one.
+LRESULT CALLBACK TabMovesOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallWindowProcW(editProcedure, hwnd, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        }
+    }
+    return result;
 }
 
 LOGFONTW MessageFont() {
@@ -199,6 +252,9 @@ void Win32Window::MakeControl(const ControlSpec& spec, int id) {
     control.kind = spec.kind;
     control.hwnd = hwnd;
     if (spec.foreColor) control.foreColor = ToColorRef(*spec.foreColor);
+    if (spec.foreColor && spec.backColor && std::holds_alternative<SystemColor>(*spec.foreColor)) {
+        control.foreColor = Readable(control.foreColor, ToColorRef(*spec.backColor));
+    }
     if (spec.backColor) control.backBrush = CreateSolidBrush(ToColorRef(*spec.backColor));
 
     const FontSpec fontSpec = spec.font.value_or(FontSpec{});
@@ -207,14 +263,19 @@ void Win32Window::MakeControl(const ControlSpec& spec, int id) {
 
     switch (spec.kind) {
         case ControlKind::PictureBox:
-            if (HBITMAP bitmap = LoadJpeg(ResourceName(spec.picture))) {
-                bitmaps_.push_back(bitmap);
-                SendMessageW(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+            if (HBITMAP picture = LoadJpeg(ResourceName(spec.picture))) {
+                LOGBRUSH back{};
+                GetObjectW(backBrush_, sizeof back, &back);
+                HBITMAP shown = PictureInBox(picture, width, height, dpi, back.lbColor);
+                DeleteObject(picture);
+                bitmaps_.push_back(shown);
+                SendMessageW(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));
             }
-            // The control grows to the picture; keep the box, which cuts it.
             SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         case ControlKind::TextBox:
+            editProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TabMovesOn)));
             SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
             SetText(spec.name, spec.text);
             break;

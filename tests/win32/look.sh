@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Windows program as a user sees it, under Wine and a real X server: its
+# window carries the program's icon in both sizes, and a screenshot with a
+# routine picked and the About window open.
+# Usage: look.sh WINE_DIR QUARVEL_EXE SAMPLES OUTPUT_FOLDER
+set -euo pipefail
+wine_dir=$1 quarvel=$2 samples=$3 out=$4
+mkdir -p "$out"
+# shellcheck disable=SC1091
+source "$wine_dir/env"
+work=$(mktemp -d)
+cp "$samples"/*.txt "$work"/
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$work" && exec "$WINE64" "$quarvel" </dev/null >/dev/null 2>&1) &
+pid=$!
+for _ in $(seq 100); do xdotool search --name '^Quarvel$' >/dev/null 2>&1 && break; sleep 0.1; done
+wid=$(xdotool search --name '^Quarvel$' | head -n1)
+[ -n "$wid" ] || fail "the main window did not appear"
+icons=""
+for _ in $(seq 50); do
+    icons=$(xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
+    [ -n "$icons" ] && break
+    sleep 0.1
+done
+[[ "$icons" == *"Icon (32 x 32)"* && "$icons" == *"Icon (16 x 16)"* ]] || fail "the window's icons: $icons"
+echo "ok: the main window carries the icon at 32 x 32 and 16 x 16"
+
+# The focus starts in the text box: Tab to the list, Home picks its first entry.
+# Unmanaged windows take the keyboard from a click: click into the text box.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+sleep 0.3
+xdotool key --delay 300 Tab Home
+sleep 1
+import -window root "$out/windows-main.png"
+# Alt+A: the confirmation, dismissed with Return; the X clipboard then holds
+# the routine (Wine hands the Windows clipboard to X).
+xdotool key alt+a
+for _ in $(seq 100); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || fail "no \"Clip Borad\" message after Tab, Home and Alt+A"
+import -window root "$out/windows-copied.png"
+xdotool key Return
+for _ in $(seq 100); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || break; sleep 0.1; done
+copied=no
+for _ in $(seq 50); do
+    xclip -o -selection clipboard 2>/dev/null | cmp -s - "$work/Large.txt" && { copied=yes; break; }
+    sleep 0.1
+done
+[ "$copied" = yes ] || fail "the X clipboard does not hold Large.txt: $(xclip -o -selection clipboard 2>&1 | head -2)"
+echo "ok: Tab, Home picks the first routine; Alt+A copies it, byte for byte, and confirms"
+# About, clicked with the mouse (its client area starts below Wine's own frame).
+frame() { eval "$(xdotool getwindowgeometry --shell "$1")"; left=$X top=$Y; }
+client_click() {  # WINDOW X Y, in client pixels
+    frame "$1"
+    xdotool mousemove $((left + 4 + $2)) $((top + 23 + $3)) click 1
+}
+client_click "$wid" 324 392
+for _ in $(seq 100); do xdotool search --name '^Form2$' >/dev/null 2>&1 && break; sleep 0.1; done
+about=$(xdotool search --name '^Form2$' | head -n1)
+[ -n "$about" ] || fail "About did not show the About window"
+sleep 0.5
+import -window root "$out/windows-about.png"
+client_click "$about" 236 248   # Close
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1 && fail "Close did not hide the About window"
+echo "ok: About shows the About window, Close hides it"
+
+client_click "$wid" 100 300
+xdotool key alt+q
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Alt+Q did not end the program"
+wait "$pid" && code=0 || code=$?
+pid=""
+[ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+echo "ok: Alt+Q ends the program with exit code 0"
