@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quarvel needs that are not installed yet.
-# Usage: deps.sh run|test
-#   run:  what building and running the program needs
-#   test: that, and what the tests need (X server, clipboard client, ...)
+# Usage: deps.sh run|windows|test
+#   run:     what building and running the program on Linux needs
+#   windows: what building the Windows program needs (mingw-w64)
+#   test:    all of that, and what the tests need (X server, clipboard
+#            client, print server, Wine, ...)
 set -euo pipefail
 
 run_packages=(g++ make cmake pkg-config qt6-base-dev libgl-dev libcups2-dev fonts-dejavu-core)
 test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick pasmo libz80ex-dev desktop-file-utils appstream
-    cups printer-driver-cups-pdf poppler-utils)
+    cups printer-driver-cups-pdf poppler-utils wine64 icoutils file x11-utils)
+windows_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
-    test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    windows) wanted=("${windows_packages[@]}") ;;
+    test) wanted=("${run_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 run|windows|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quarvel and runs every test: once in the normal build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows program,
+# its 64-bit build under Wine and its 32-bit build as a file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -10,3 +11,7 @@ for preset in default sanitize; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+echo "=== windows64 build (tests under Wine; checks the 32-bit build too)"
+cmake --preset windows64 >/dev/null
+cmake --build --preset windows64
+ctest --preset windows64

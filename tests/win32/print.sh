@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program prints through Wine to the test CUPS server's PDF queue:
-# the PDF holds the routine. Then, with no print server, printing is error 482.
+# the PDF holds the routine. Then, with no print server, printing is error 482
+# and the program goes on.
 # Usage: print.sh WINE_DIR DRIVER QUARVEL_EXE OUTPUT_FOLDER   (CUPS_SERVER set)
 set -euo pipefail
 wine_dir=$1 driver=$2 quarvel=$3 out=$4
@@ -28,3 +29,6 @@ grep -q '; rand' "$out/printed-windows.txt" && grep -q 'ret' "$out/printed-windo
     { echo "FAIL: the printout lacks a line of rand.txt"; exit 1; }
 grep -q 'str(Printer.Page)' "$out/printed-windows.txt" && { echo "FAIL: str(Printer.Page) printed"; exit 1; }
 echo "ok: the PDF holds every line of rand.txt"
+
+# No print server: Wine finds no printer, and printing is error 482.
+CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock" bash "$here/wine.sh" "$wine_dir" "$driver" "$quarvel" noprint
