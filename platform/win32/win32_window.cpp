@@ -112,6 +112,25 @@ LRESULT CALLBACK TabMovesOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return result;
 }
 
+// The list box's own procedure, which PickAgain stands in front of.
+WNDPROC listProcedure = nullptr;
+
+// Clicking the entry that is already selected changes no selection, so the
+// list box says nothing; it is a pick all the same (the routine is read
+// again): say so once the click is done.
+LRESULT CALLBACK PickAgain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_LBUTTONDOWN) return CallWindowProcW(listProcedure, hwnd, message, wParam, lParam);
+    const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
+    const LRESULT selected = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    const bool again = HIWORD(hit) == 0 && selected != LB_ERR && static_cast<LRESULT>(LOWORD(hit)) == selected;
+    const LRESULT result = CallWindowProcW(listProcedure, hwnd, message, wParam, lParam);
+    if (again) {
+        PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(hwnd));
+    }
+    return result;
+}
+
 LOGFONTW MessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -280,6 +299,8 @@ void Win32Window::MakeControl(const ControlSpec& spec, int id) {
             SetText(spec.name, spec.text);
             break;
         case ControlKind::ListBox:
+            listProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PickAgain)));
             for (const std::string& item : spec.items)
                 SendMessageW(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
             FitFontToEntries(control, fontSpec);

@@ -279,6 +279,12 @@ const char* const kFiles[][2] = {
 };  // Num.txt is missing on purpose
 
 int Windows(const std::wstring& exe, const std::wstring& folder) {
+    std::printf("screen: %d dots per inch\n", [] {
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return dpi;
+    }());
     Program program = Start(exe, folder);
     MainWindow m = FindMain(program);
 
@@ -339,6 +345,21 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     Pick(m.form, m.list, L"De to OP1");
     Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }),
           "an LF file shows its breaks (the edit control needs CR LF)");
+
+    // A mouse click on the entry already selected reads its file again.
+    Write(folder + L"\\rand.txt", "changed on disk\r\n");
+    Pick(m.form, m.list, L"Random Number");
+    Check(WaitFor([&] { return TextOf(m.edit) == L"changed on disk\r\n"; }), "a pick reads the file afresh");
+    Write(folder + L"\\rand.txt", kFiles[0][1]);
+    RECT item{};
+    SendMessageW(m.list, LB_GETITEMRECT, SendMessageW(m.list, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(m.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(m.list, WM_LBUTTONUP, 0, at);
+    Check(WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; }),
+          "clicking the selected entry again reads its file again");
+    Pick(m.form, m.list, L"De to OP1");
+    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "back to De to OP1");
 
     // --- Copy: the file's own line breaks reach the clipboard ---------------------
     SetClipboard(L"before");

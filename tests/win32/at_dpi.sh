@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the driver with the Wine session's screen set to another DPI, and puts
+# it back after: at_dpi.sh WINE_DIR DPI DRIVER ARGS...
+set -euo pipefail
+wine_dir=$1 dpi=$2
+shift 2
+here=$(dirname "$0")
+set_dpi() {
+    bash "$here/wine.sh" "$wine_dir" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+trap 'set_dpi 96' EXIT
+set_dpi "$dpi"
+output=$(bash "$here/wine.sh" "$wine_dir" "$@") && code=0 || code=$?
+echo "$output"
+tr -d '\r' <<<"$output" | grep -qx "screen: $dpi dots per inch" || { echo "FAIL: the screen is not at $dpi DPI"; exit 1; }
+exit "$code"
