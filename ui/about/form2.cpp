@@ -1,5 +1,7 @@
 #include "ui/about/form2.h"
 
+#include "ui/layout.h"
+
 using platform::ControlKind;
 using platform::ControlSpec;
 using platform::FontFamily;
@@ -19,12 +21,7 @@ platform::WindowSpec MakeLayout() {
         .controls = {},
     };
     auto add = [&form](std::string name, ControlKind kind, platform::TwipsRect bounds, std::string text = {}) {
-        ControlSpec& control = form.controls.emplace_back();
-        control.name = std::move(name);
-        control.kind = kind;
-        control.bounds = bounds;
-        control.text = std::move(text);
-        return &control;
+        return AddControl(form, std::move(name), kind, bounds, std::move(text));
     };
     auto label = [&add](std::string name, platform::TwipsRect bounds, std::string caption, FontSpec font) {
         ControlSpec* control = add(std::move(name), ControlKind::Label, bounds, std::move(caption));

@@ -3,6 +3,7 @@
 #include "resources/banner_line.h"
 #include "routines/catalog.h"
 #include "routines/loader.h"
+#include "ui/layout.h"
 
 using platform::ControlKind;
 using platform::ControlSpec;
@@ -27,12 +28,7 @@ platform::WindowSpec MakeLayout() {
         .controls = {},
     };
     auto add = [&form](std::string name, ControlKind kind, platform::TwipsRect bounds, std::string text = {}) {
-        ControlSpec& control = form.controls.emplace_back();
-        control.name = std::move(name);
-        control.kind = kind;
-        control.bounds = bounds;
-        control.text = std::move(text);
-        return &control;
+        return AddControl(form, std::move(name), kind, bounds, std::move(text));
     };
     add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055})->picture = "banner.jpg";
 
