@@ -8,6 +8,15 @@
 
 namespace platform {
 
+ControlSpec& WindowSpec::Add(std::string controlName, ControlKind kind, TwipsRect bounds, std::string text) {
+    ControlSpec& control = controls.emplace_back();
+    control.name = std::move(controlName);
+    control.kind = kind;
+    control.bounds = bounds;
+    control.text = std::move(text);
+    return control;
+}
+
 std::string ErrorPrompt(int number, std::string_view description) {
     std::string prompt = "Run-time error '" + std::to_string(number) + "':\n\n";
     prompt += description;

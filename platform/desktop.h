@@ -28,7 +28,20 @@ enum class SystemColor { ActiveTitleBarText };
 
 using Color = std::variant<Rgb, SystemColor>;
 
-enum class ControlKind { PictureBox, TextBox, ListBox, PushButton, Label };
+// The kinds of control a window is built from. Each backend has one file
+// per kind (platform/<backend>/controls/), whose maker Make<Kind> the backend
+// finds through this list; a new kind is a line here and a file in each
+// backend.
+#define QUARVEL_CONTROL_KINDS(X) \
+    X(PictureBox)                \
+    X(TextBox)                   \
+    X(ListBox)                   \
+    X(PushButton)                \
+    X(Label)
+
+#define QUARVEL_CONTROL_KIND_ENUMERATOR(kind) kind,
+enum class ControlKind { QUARVEL_CONTROL_KINDS(QUARVEL_CONTROL_KIND_ENUMERATOR) };
+#undef QUARVEL_CONTROL_KIND_ENUMERATOR
 
 enum class FrameStyle {
     Sizable,      // standard frame with the usual title-bar buttons
@@ -74,6 +87,10 @@ struct WindowSpec {
     FrameStyle frame = FrameStyle::Sizable;
     std::string icon;  // the name of an icon resource; empty for none
     std::vector<ControlSpec> controls;
+
+    // Appends a control (tab order is table order) and returns it for the
+    // settings that only some kinds have.
+    ControlSpec& Add(std::string controlName, ControlKind kind, TwipsRect bounds, std::string text = {});
 };
 
 using Handler = std::function<void()>;

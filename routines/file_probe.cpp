@@ -13,37 +13,24 @@
 #include <system_error>
 #endif
 
+#include "routines/text_decoding.h"
+
 namespace quarvel {
 
 #ifdef _WIN32
 
 namespace {
 
+// The system's UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8(const wchar_t* text) {
     std::string out;
     for (const wchar_t* p = text; *p != 0; ++p) {
-        std::uint32_t c = static_cast<std::uint16_t>(*p);
+        char32_t c = static_cast<std::uint16_t>(*p);
         if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(p[1]) - 0xDC00);
             ++p;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // a lone surrogate
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, c);
     }
     return out;
 }

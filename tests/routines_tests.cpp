@@ -107,6 +107,26 @@ TEST_CASE("routine files are decoded as UTF-8 when they are, else as Windows-125
     }
 }
 
+TEST_CASE("code points are written as UTF-8 of their length; what is no character becomes U+FFFD") {
+    struct Case {
+        char32_t codePoint;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {0x00, "\0"s},         {0x7F, "\x7F"},        {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(static_cast<unsigned>(c.codePoint));
+        std::string out = "x";
+        quarvel::AppendUtf8(out, c.codePoint);
+        CHECK(out == "x" + c.utf8);
+        CHECK(quarvel::IsValidUtf8(out));
+    }
+}
+
 TEST_CASE("every pick reads the file afresh") {
     TempFolder folder;
     folder.Write("rand.txt", "first\r\n");

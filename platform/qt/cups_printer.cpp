@@ -9,7 +9,7 @@
 #include <QTextOption>
 #include <string>
 
-#include "platform/line_breaks.h"
+#include "platform/buffered_printer.h"
 #include "routines/runtime_error.h"
 
 namespace platform::qt {
@@ -25,16 +25,15 @@ struct DestInfoFree {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
 
-class CupsPrinter : public Printer {
+class CupsPrinter : public BufferedPrinter {
 public:
     explicit CupsPrinter(const cups_dest_t& dest) { destCount_ = cupsCopyDest(const_cast<cups_dest_t*>(&dest), 0, &dest_); }
     ~CupsPrinter() override { cupsFreeDests(destCount_, dest_); }
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
 
-    void Print(std::string_view text) override { text_.append(text); }
-
-    void EndDoc() override {
+protected:
+    void Send(const std::string& text) override {
         const std::string name = Quoted(dest_->name);
         // A stopped queue would hold the job without printing it.
         if (const char* state = cupsGetOption("printer-state", dest_->num_options, dest_->options);
@@ -56,9 +55,7 @@ public:
             media.width > 0 && media.length > 0) {
             page = QPageSize(QSizeF(media.width / 100.0, media.length / 100.0), QPageSize::Millimeter);
         }
-        const std::string lines = WithLineBreaks(text_, LineBreak::Lf);
-        const QByteArray pdf =
-            RenderTextAsPdf(QString::fromUtf8(lines.data(), static_cast<qsizetype>(lines.size())), page);
+        const QByteArray pdf = RenderTextAsPdf(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), page);
 
         int job = 0;
         if (cupsCreateDestJob(http, dest_, info.get(), &job, "Quarvel routine", 0, nullptr) != IPP_STATUS_OK ||
@@ -81,7 +78,6 @@ public:
 private:
     int destCount_ = 0;
     cups_dest_t* dest_ = nullptr;
-    std::string text_;
 };
 
 }  // namespace

@@ -1,3 +1,22 @@
+// The desktop services on Qt Widgets, for Linux (X11 and Wayland).
+//
+// Where this backend departs from what desktop.h promises, and why:
+// - SystemColor::ActiveTitleBarText: Linux desktops do not tell Qt their
+//   title-bar text colour; it is white, its classic value, which reads on the
+//   list's dark grey.
+// - A picture box and a label cannot take the keyboard focus (a Qt label
+//   never does), so Tab passes them by.
+// - Tab in the text box moves the focus on, as everywhere else; it types no
+//   tab character.
+// - The list box: moving the focus in selects nothing; Down or Home then picks
+//   the first entry. Clicking the selected entry again is a pick too.
+// - The list's font shrinks, in quarter points, until every entry shows
+//   whole; a label whose stand-in face is taller than its box grows downwards.
+// - The clipboard cannot say whether the window system took the text, so it
+//   is read back; error 521 when it differs.
+// - Printing goes through CUPS itself (cups_printer.cpp): a monospaced face,
+//   long lines wrapped, the page number at the foot of each page.
+
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
@@ -61,7 +80,7 @@ void QtDesktop::EndProgram() {
 
 int QtDesktop::Run(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);
-    window.Widget()->isMain = true;
+    window.MakeMain();
     mainWidget_ = window.Widget();
     window.Show();
     return QApplication::exec();

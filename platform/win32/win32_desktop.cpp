@@ -1,14 +1,32 @@
+// The desktop services on plain Win32, for the Windows program.
+//
+// Where this backend departs from what desktop.h promises, and why:
+// - The edit control ends its text at a NUL: a NUL in a routine shows as the
+//   symbol U+2400; an unedited routine is still copied and printed exactly.
+// - SystemColor::ActiveTitleBarText is the theme's title-bar text colour
+//   unless it would not read on the list's dark grey (it is black on current
+//   Windows); then white.
+// - Tab moves out of the text box, as everywhere else; Ctrl+Tab types a tab.
+// - Clicking the selected entry of the list again is a pick: the list says
+//   nothing of it by itself, so the control says it.
+// - The list's font shrinks, in quarter points, until every entry shows
+//   whole; a label whose stand-in face is taller than its box grows downwards.
+// - The picture is scaled with the screen's DPI, as every length is.
+// - The program is aware of the system's DPI and places everything by twips
+//   at that DPI.
+// - Printing lays the text out itself with GDI: a monospaced face, long lines
+//   cut into further lines, the page number at the foot of each page.
+
 #include "platform/win32/win32_desktop.h"
 
 #include <ole2.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
-#include "routines/runtime_error.h"
 
 namespace platform::win32 {
 
@@ -47,33 +65,7 @@ void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) 
     MessageBoxW(Owner(), Widen(prompt).c_str(), Widen(title).c_str(), MB_OK);
 }
 
-void Win32Desktop::SetClipboardText(std::string_view text) {
-    const auto fail = [](const std::string& why) {
-        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + why);
-    };
-    const std::wstring wide = Widen(text);
-    // Another program may hold the clipboard for a moment.
-    bool open = false;
-    for (int attempt = 0; attempt < 10 && !(open = OpenClipboard(Owner())); ++attempt) Sleep(20);
-    if (!open) fail(SystemMessage(GetLastError()));
-    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr || !EmptyClipboard()) {
-        const DWORD error = GetLastError();
-        if (memory != nullptr) GlobalFree(memory);
-        CloseClipboard();
-        fail(SystemMessage(error));
-    }
-    std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
-    GlobalUnlock(memory);
-    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
-        const DWORD error = GetLastError();
-        GlobalFree(memory);
-        CloseClipboard();
-        fail(SystemMessage(error));
-    }
-    CloseClipboard();
-}
+void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
 std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(); }
 

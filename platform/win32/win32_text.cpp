@@ -1,7 +1,5 @@
 #include "platform/win32/win32_text.h"
 
-#include <cwchar>
-
 namespace platform::win32 {
 
 std::wstring Widen(std::string_view utf8) {
@@ -20,46 +18,6 @@ std::string Narrow(std::wstring_view utf16) {
     std::string out(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), length, nullptr, nullptr);
     return out;
-}
-
-namespace {
-int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-}  // namespace
-
-bool FaceInstalled(const std::wstring& face) {
-    if (face.empty() || face.size() >= LF_FACESIZE) return false;
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    std::wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    bool found = false;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &wanted, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, dc);
-    return found;
-}
-
-std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault) {
-    const std::wstring named = Widen(spec.face);
-    if (FaceInstalled(named)) return named;
-    static const wchar_t* const serif[] = {L"Times New Roman", L"DejaVu Serif", L"Liberation Serif", L"Georgia"};
-    static const wchar_t* const mono[] = {L"Courier New", L"Consolas", L"Lucida Console", L"DejaVu Sans Mono",
-                                          L"Liberation Mono"};
-    switch (spec.fallback) {
-        case FontFamily::Serif:
-            for (const wchar_t* face : serif)
-                if (FaceInstalled(face)) return face;
-            break;
-        case FontFamily::Monospace:
-            for (const wchar_t* face : mono)
-                if (FaceInstalled(face)) return face;
-            break;
-        case FontFamily::SansSerif:
-            break;
-    }
-    return spec.fallback == FontFamily::SansSerif ? platformDefault : std::wstring();
 }
 
 std::string SystemMessage(DWORD error) {

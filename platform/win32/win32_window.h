@@ -2,18 +2,20 @@
 
 #include <windows.h>
 
-#include <string>
+#include <memory>
 #include <vector>
 
-#include "platform/desktop.h"
-#include "platform/line_breaks.h"
+#include "platform/form_window.h"
+#include "platform/win32/win32_control.h"
+#include "platform/win32/win32_handles.h"
 
 namespace platform::win32 {
 
 class Win32Desktop;
 
-// A top-level window of USER controls, built from a WindowSpec.
-class Win32Window : public Window {
+// A top-level window of USER controls, built from a WindowSpec. It owns what
+// it makes: if building fails halfway, what was made goes with the error.
+class Win32Window : public FormWindow {
 public:
     Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers handlers);
     ~Win32Window() override;
@@ -22,53 +24,35 @@ public:
 
     void Show() override;
     void Hide() override;
-    std::string Text(std::string_view control) const override;
-    void SetText(std::string_view control, std::string_view text) override;
-    std::size_t TextLength(std::string_view control) const override;
-    void SetSelection(std::string_view control, std::size_t start, std::size_t length) override;
-    std::string SelectedText(std::string_view control) const override;
-    bool ClosedBySystem() const override { return closedBySystem_; }
 
-    HWND Handle() const { return hwnd_; }
-    void MakeMain() { isMain_ = true; }
+    HWND Handle() const { return hwnd_.get(); }
 
     static constexpr const wchar_t* kClassName = L"QuarvelForm";
     // Once, before the first window.
     static void RegisterFormClass();
 
 private:
-    struct Control {
-        std::string name;
-        ControlKind kind = ControlKind::Label;
-        HWND hwnd = nullptr;
-        COLORREF foreColor = 0;
-        HBRUSH backBrush = nullptr;  // its own background, if it has one
-        // Text box: the exact text last set, returned while unedited, and its line-break style.
-        std::string given;
-        LineBreak style = LineBreak::CrLf;
-    };
-
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void MakeControl(const ControlSpec& spec, int id);
-    const Control& Find(std::string_view name) const;
-    Control& Find(std::string_view name);
-    const Control& TextBoxNamed(std::string_view name) const;
-    std::string TextBoxText(const Control& box) const;
-    HFONT MakeFont(const FontSpec& spec);
-    void FitFontToEntries(const Control& list, const FontSpec& spec);
-    void Click(const Control& control);
+    const MadeControl* FromHandle(HWND child) const;
 
-    Win32Desktop& desktop_;
-    Handlers handlers_;
-    HWND hwnd_ = nullptr;
-    HBRUSH backBrush_ = nullptr;
-    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
-    std::vector<HFONT> fonts_;
-    std::vector<HBITMAP> bitmaps_;
-    std::vector<Control> controls_;
-    bool isMain_ = false;
-    bool closedBySystem_ = false;
+    Win32Desktop& win32Desktop_;
+    // Declared before the window, so that they outlive it.
+    OwnedBrush ownBackBrush_;
+    HBRUSH backBrush_ = nullptr;  // ownBackBrush_, or a system brush
+    OwnedIcon bigIcon_, smallIcon_;
+    OwnedWindow hwnd_;
+    // Declared after the window: destroyed first, each with its child window.
+    std::vector<MadeControl> controls_;
+    // Destroyed before the controls, also when building fails: from then on no
+    // message the window gets reaches this object, whose controls are going.
+    struct Unlink {
+        const OwnedWindow& window;
+        ~Unlink() {
+            if (window) SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
+        }
+    } unlink_{hwnd_};
+    bool registered_ = false;
     bool shown_ = false;
 };
 

@@ -1,7 +1,5 @@
 #include "ui/about/form2.h"
 
-#include "ui/layout.h"
-
 using platform::ControlKind;
 using platform::ControlSpec;
 using platform::FontFamily;
@@ -20,25 +18,22 @@ platform::WindowSpec MakeLayout() {
         .icon = "",
         .controls = {},
     };
-    auto add = [&form](std::string name, ControlKind kind, platform::TwipsRect bounds, std::string text = {}) {
-        return AddControl(form, std::move(name), kind, bounds, std::move(text));
-    };
-    auto label = [&add](std::string name, platform::TwipsRect bounds, std::string caption, FontSpec font) {
-        ControlSpec* control = add(std::move(name), ControlKind::Label, bounds, std::move(caption));
-        control->centered = true;
-        control->font = std::move(font);
+    auto label = [&form](std::string name, platform::TwipsRect bounds, std::string caption, FontSpec font) {
+        ControlSpec& control = form.Add(std::move(name), ControlKind::Label, bounds, std::move(caption));
+        control.centered = true;
+        control.font = std::move(font);
     };
     const FontSpec calculator{.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 8.25, .weight = 400};
 
     // The banner from its top-left corner: only its top strip fits.
-    add("Picture1", ControlKind::PictureBox, {360, 120, 5895, 855})->picture = "banner.jpg";
+    form.Add("Picture1", ControlKind::PictureBox, {360, 120, 5895, 855}).picture = "banner.jpg";
     label("Label1", {1320, 1080, 3855, 255}, "Created by - Dravik",
           {.face = "MS Serif", .fallback = FontFamily::Serif, .points = 13.5, .weight = 700});
     label("Label2", {1200, 1800, 4455, 255}, "Special Thanks",
           {.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 11.25, .weight = 400});
     label("Label3", {1440, 2280, 4095, 255}, "Tessoly", calculator);
     label("Label4", {1320, 2760, 4215, 375}, "All of the authors of there routines", calculator);
-    add("Command1", ControlKind::PushButton, {2640, 3480, 1815, 495}, "Close");
+    form.Add("Command1", ControlKind::PushButton, {2640, 3480, 1815, 495}, "Close");
     return form;
 }
 

@@ -3,7 +3,6 @@
 #include "resources/banner_line.h"
 #include "routines/catalog.h"
 #include "routines/loader.h"
-#include "ui/layout.h"
 
 using platform::ControlKind;
 using platform::ControlSpec;
@@ -27,24 +26,21 @@ platform::WindowSpec MakeLayout() {
         .icon = "quarvel.ico",
         .controls = {},
     };
-    auto add = [&form](std::string name, ControlKind kind, platform::TwipsRect bounds, std::string text = {}) {
-        return AddControl(form, std::move(name), kind, bounds, std::move(text));
-    };
-    add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055})->picture = "banner.jpg";
+    form.Add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055}).picture = "banner.jpg";
 
-    ControlSpec* rouTxt = add("rouTxt", ControlKind::TextBox, {120, 2640, 3375, 4095}, kBannerLine);
-    rouTxt->font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
+    ControlSpec& rouTxt = form.Add("rouTxt", ControlKind::TextBox, {120, 2640, 3375, 4095}, kBannerLine);
+    rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
 
-    ControlSpec* routines = add("Routines", ControlKind::ListBox, {3600, 2640, 2415, 1620});
-    routines->items = DisplayNames();
-    routines->sorted = true;
-    routines->backColor = platform::Rgb{64, 64, 64};
-    routines->foreColor = platform::SystemColor::ActiveTitleBarText;
+    ControlSpec& routines = form.Add("Routines", ControlKind::ListBox, {3600, 2640, 2415, 1620});
+    routines.items = DisplayNames();
+    routines.sorted = true;
+    routines.backColor = platform::Rgb{64, 64, 64};
+    routines.foreColor = platform::SystemColor::ActiveTitleBarText;
 
-    add("Command1", ControlKind::PushButton, {3960, 4440, 1815, 495}, "&Add to Clip Board");
-    add("Command2", ControlKind::PushButton, {3960, 5640, 1815, 495}, "About");
-    add("Command3", ControlKind::PushButton, {3960, 6240, 1815, 495}, "&Quit");
-    add("Print", ControlKind::PushButton, {3960, 5040, 1815, 495}, "&Print Routine");
+    form.Add("Command1", ControlKind::PushButton, {3960, 4440, 1815, 495}, "&Add to Clip Board");
+    form.Add("Command2", ControlKind::PushButton, {3960, 5640, 1815, 495}, "About");
+    form.Add("Command3", ControlKind::PushButton, {3960, 6240, 1815, 495}, "&Quit");
+    form.Add("Print", ControlKind::PushButton, {3960, 5040, 1815, 495}, "&Print Routine");
     return form;
 }
 

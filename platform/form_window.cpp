@@ -1,0 +1,41 @@
+#include "platform/form_window.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+void FormWindow::AddControl(Control& control) {
+    if (!controls_.emplace(control.Name(), &control).second) {
+        throw std::logic_error("two controls are named " + control.Name());
+    }
+}
+
+Control& FormWindow::Named(std::string_view name) const {
+    const auto found = controls_.find(name);
+    if (found == controls_.end()) throw std::logic_error("no control named " + std::string(name));
+    return *found->second;
+}
+
+void FormWindow::CheckHandlers() const {
+    for (const auto& [name, handler] : handlers_) {
+        const auto found = controls_.find(name);
+        if (found == controls_.end()) throw std::logic_error("a handler is given for " + name + ", which no control is named");
+        if (!found->second->Clicks()) throw std::logic_error("a handler is given for " + name + ", which never clicks");
+    }
+}
+
+void FormWindow::Clicked(std::string_view control) {
+    const auto handler = handlers_.find(control);
+    if (handler != handlers_.end()) RunHandler(desktop_, handler->second);
+}
+
+bool FormWindow::ClosedByWindowSystem() {
+    if (isMain_) {
+        desktop_.EndProgram();
+        return false;
+    }
+    closedBySystem_ = true;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The list box: single selection, sorted or not, in colours of its own. It
+// clicks each time an entry becomes selected, by mouse or keyboard, and when
+// the selected entry is clicked again; moving the focus into it selects
+// nothing and clicks nothing.
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
+#include <functional>
+
+#include "platform/list_font.h"
+#include "platform/qt/qt_control.h"
+
+namespace platform::qt {
+namespace {
+
+class ListBox : public QListWidget, public Control {
+public:
+    ListBox(const ControlSpec& spec, const ControlContext& context)
+        : QListWidget(context.form), Control(spec.name), click_(context.click) {
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+            if (!selectedItems().isEmpty() && click_) click_();
+        });
+        SetColors(this, spec, QPalette::Base, QPalette::Text);
+        setSortingEnabled(spec.sorted);
+        for (const std::string& item : spec.items) addItem(ToQString(item));
+        if (spec.sorted) sortItems(Qt::AscendingOrder);
+    }
+
+    std::string Text() const override {
+        const QList<QListWidgetItem*> items = selectedItems();
+        return items.isEmpty() ? std::string() : ToUtf8(items.first()->text());
+    }
+    bool Clicks() const override { return true; }
+
+    // The largest font, no larger than the current one, in which every entry
+    // shows whole within the list's width.
+    void FitFontToEntries() {
+        const int frame = 2 * frameWidth();
+        const ListRoom room{
+            .width = width() - frame,
+            .height = height() - frame,
+            .margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2),
+            .scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+            .entries = count(),
+        };
+        QFont font = this->font();
+        font.setPointSizeF(FitListFont(font.pointSizeF(), room, [&](double points) {
+            QFont trying = font;
+            trying.setPointSizeF(points);
+            const QFontMetrics metrics(trying);
+            int widest = 0;
+            for (int row = 0; row < count(); ++row) widest = std::max(widest, metrics.horizontalAdvance(item(row)->text()));
+            return ListMeasure{.widest = widest, .entryHeight = metrics.height()};
+        }));
+        setFont(font);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QListWidgetItem* hit = itemAt(event->position().toPoint());
+        const bool wasSelected = hit != nullptr && hit->isSelected();
+        QListWidget::mousePressEvent(event);
+        // Picking the entry that is already selected changes no selection,
+        // but it is a pick all the same: the routine is read again.
+        if (wasSelected && hit->isSelected() && event->button() == Qt::LeftButton && click_) click_();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // Moving the focus in makes the first entry current without selecting
+        // it; Down or Home should then pick that entry rather than skip it.
+        const bool firstPick = selectedItems().isEmpty() && currentRow() == 0 && event->modifiers() == Qt::NoModifier &&
+                               (event->key() == Qt::Key_Down || event->key() == Qt::Key_Home);
+        if (firstPick) {
+            setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+}  // namespace
+
+MadeControl MakeListBox(const ControlSpec& spec, const ControlContext& context) {
+    auto* list = new ListBox(spec, context);
+    Settle(list, spec, context);
+    list->FitFontToEntries();
+    return {list, list};
+}
+
+}  // namespace platform::qt

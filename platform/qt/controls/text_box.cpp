@@ -1,0 +1,59 @@
+// The text box: multi-line, both scroll bars, no wrapping, editable, with the
+// line-break rules of TextBoxControl. The document separates lines with
+// U+2029; Qt turns every CR LF, LF and CR it is given into one.
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "platform/qt/qt_control.h"
+
+namespace platform::qt {
+namespace {
+
+constexpr std::string_view kParagraphSeparator = "\u2029";
+
+class TextBox : public QPlainTextEdit, public TextBoxControl {
+public:
+    TextBox(const ControlSpec& spec, QWidget* parent) : QPlainTextEdit(parent), TextBoxControl(spec.name, LineBreak::Lf) {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setTabChangesFocus(true);
+        SetColors(this, spec, QPalette::Base, QPalette::Text);
+    }
+
+protected:
+    void Show(std::string_view text) override { setPlainText(ToQString(text)); }  // marks it unedited
+    bool Edited() const override { return document()->isModified(); }
+    std::string Shown() const override { return ToUtf8(document()->toRawText()); }
+    std::string_view ShownBreak() const override { return kParagraphSeparator; }
+
+    // characterCount() counts the separator after the last line too.
+    std::size_t ShownLength() const override {
+        return static_cast<std::size_t>(std::max(0, document()->characterCount() - 1));
+    }
+    std::pair<std::size_t, std::size_t> ShownSelection() const override {
+        const QTextCursor cursor = textCursor();
+        return {static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd())};
+    }
+    std::string ShownSelectedText() const override { return ToUtf8(textCursor().selectedText()); }
+    void SelectShown(std::size_t start, std::size_t end) override {
+        QTextCursor cursor(document());
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+};
+
+}  // namespace
+
+MadeControl MakeTextBox(const ControlSpec& spec, const ControlContext& context) {
+    auto* box = new TextBox(spec, context.form);
+    box->SetText(spec.text);
+    return {Settle(box, spec, context), box};
+}
+
+}  // namespace platform::qt

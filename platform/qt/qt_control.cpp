@@ -1,0 +1,61 @@
+#include "platform/qt/qt_control.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+
+namespace platform::qt {
+
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string ToUtf8(const QString& text) { return text.toStdString(); }
+
+QColor ToQColor(const Color& color) {
+    if (const Rgb* rgb = std::get_if<Rgb>(&color)) return QColor(rgb->red, rgb->green, rgb->blue);
+    // The window system's title-bar text colour is not exposed here; the
+    // classic one is white, which also reads on the list's dark grey.
+    return QColor(Qt::white);
+}
+
+QFont ToQFont(const FontSpec& spec, const QFont& platformDefault) {
+    QFont font = platformDefault;
+    QString family = ToQString(spec.face);
+    if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {
+        switch (spec.fallback) {
+            case FontFamily::Monospace:
+                family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+                font.setStyleHint(QFont::TypeWriter);
+                font.setFixedPitch(true);
+                break;
+            case FontFamily::Serif:
+                family = QStringLiteral("serif");
+                font.setStyleHint(QFont::Serif);
+                break;
+            case FontFamily::SansSerif:
+                family = platformDefault.family();
+                break;
+        }
+    }
+    font.setFamily(family);
+    if (spec.points > 0) font.setPointSizeF(spec.points);
+    font.setWeight(static_cast<QFont::Weight>(spec.weight));
+    return font;
+}
+
+void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole back, QPalette::ColorRole fore) {
+    if (!spec.backColor && !spec.foreColor) return;
+    QPalette palette = widget->palette();
+    if (spec.backColor) palette.setColor(back, ToQColor(*spec.backColor));
+    if (spec.foreColor) palette.setColor(fore, ToQColor(*spec.foreColor));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlContext& context) {
+    widget->setObjectName(ToQString(spec.name));
+    if (spec.font) widget->setFont(ToQFont(*spec.font, widget->font()));
+    widget->setGeometry(TwipsToPixels(spec.bounds.left, context.dpi), TwipsToPixels(spec.bounds.top, context.dpi),
+                        TwipsToPixels(spec.bounds.width, context.dpi), TwipsToPixels(spec.bounds.height, context.dpi));
+    return widget;
+}
+
+}  // namespace platform::qt

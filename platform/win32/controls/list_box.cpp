@@ -1,0 +1,100 @@
+// The list box: single selection, sorted or not, in colours of its own, in
+// the largest font in which every entry shows whole. It clicks each time an
+// entry becomes selected, and when the selected entry is clicked again.
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "platform/list_font.h"
+#include "platform/win32/win32_control.h"
+#include "platform/win32/win32_fonts.h"
+#include "platform/win32/win32_text.h"
+
+namespace platform::win32 {
+namespace {
+
+class ListBox : public Win32Control, public Control {
+public:
+    ListBox(const ControlSpec& spec, const ControlContext& context)
+        : Win32Control(spec, context, L"LISTBOX",
+                       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (spec.sorted ? LBS_SORT : 0),
+                       WS_EX_CLIENTEDGE),
+          Control(spec.name) {
+        Subclass();
+        for (const std::string& item : spec.items) {
+            SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+        }
+    }
+
+    std::string Text() const override {
+        const LRESULT row = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+        return row == LB_ERR ? std::string() : Narrow(Entry(static_cast<int>(row)));
+    }
+    bool Clicks() const override { return true; }
+    bool IsClick(WORD notification) const override { return notification == LBN_SELCHANGE; }
+
+    void Place(double dpi) override {
+        Win32Control::Place(dpi);
+        FitFontToEntries(dpi);
+    }
+
+protected:
+    // Clicking the entry that is already selected changes no selection, so
+    // the list box says nothing; it is a pick all the same (the routine is
+    // read again): say so once the click is done.
+    LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_LBUTTONDOWN) return CallSystem(message, wParam, lParam);
+        const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lParam);
+        const LRESULT selected = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+        const bool again = HIWORD(hit) == 0 && selected != LB_ERR && static_cast<LRESULT>(LOWORD(hit)) == selected;
+        const LRESULT result = CallSystem(message, wParam, lParam);
+        if (again) {
+            PostMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Handle()), LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(Handle()));
+        }
+        return result;
+    }
+
+private:
+    std::wstring Entry(int row) const {
+        std::wstring text(static_cast<size_t>(SendMessageW(Handle(), LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+        SendMessageW(Handle(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::wcslen(text.c_str()));
+        return text;
+    }
+
+    void FitFontToEntries(double dpi) {
+        RECT inside{};
+        GetClientRect(Handle(), &inside);
+        const int count = static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
+        const ListRoom room{.width = inside.right,
+                            .height = inside.bottom,
+                            .margins = 4,
+                            .scrollBarWidth = GetSystemMetrics(SM_CXVSCROLL),
+                            .entries = count};
+        FontSpec trying = spec_.font.value_or(FontSpec{});
+        if (trying.points <= 0) trying.points = -MessageFont(dpi).lfHeight * 72.0 / dpi;
+        const double start = trying.points;
+        trying.points = FitListFont(start, room, [&](double points) {
+            // Measured in the control itself: its entries' height follows its font.
+            if (points != start) {
+                FontSpec sized = trying;
+                sized.points = points;
+                SetFont(MakeFont(sized, dpi));
+            }
+            int widest = 0;
+            for (int row = 0; row < count; ++row) widest = std::max(widest, TextWidth(Handle(), Font(), Entry(row)));
+            return ListMeasure{.widest = widest,
+                               .entryHeight = static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0))};
+        });
+    }
+};
+
+}  // namespace
+
+MadeControl MakeListBox(const ControlSpec& spec, const ControlContext& context) {
+    return Made(std::make_unique<ListBox>(spec, context), context.dpi);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,54 @@
+#include "platform/win32/win32_clipboard.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
+#include "routines/runtime_error.h"
+
+namespace platform::win32 {
+namespace {
+
+[[noreturn]] void Fail(DWORD error) {
+    throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + SystemMessage(error));
+}
+
+// The clipboard, open for the length of a scope.
+class OpenClipboardScope {
+public:
+    explicit OpenClipboardScope(HWND owner) {
+        // Another program may hold the clipboard for a moment.
+        for (int attempt = 0; attempt < 10 && !(open_ = OpenClipboard(owner)); ++attempt) Sleep(20);
+    }
+    ~OpenClipboardScope() {
+        if (open_) CloseClipboard();
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+    bool IsOpen() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+}  // namespace
+
+void SetClipboardUnicodeText(HWND owner, std::string_view text) {
+    const std::wstring wide = Widen(text);
+    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    OwnedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    if (!memory) Fail(GetLastError());
+    void* to = GlobalLock(memory.get());
+    if (to == nullptr) Fail(GetLastError());
+    std::memcpy(to, wide.c_str(), bytes);
+    GlobalUnlock(memory.get());
+
+    const OpenClipboardScope clipboard(owner);
+    if (!clipboard.IsOpen()) Fail(GetLastError());
+    if (!EmptyClipboard()) Fail(GetLastError());
+    if (SetClipboardData(CF_UNICODETEXT, memory.get()) == nullptr) Fail(GetLastError());
+    memory.release();  // the clipboard owns it now
+}
+
+}  // namespace platform::win32

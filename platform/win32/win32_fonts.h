@@ -1,0 +1,31 @@
+#pragma once
+
+// Fonts on Win32: the faces a window's table names, with stand-ins where a
+// face is not installed, at point sizes scaled to a DPI.
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/desktop.h"
+#include "platform/win32/win32_handles.h"
+
+namespace platform::win32 {
+
+bool FaceInstalled(const std::wstring& face);
+
+// The font's face if it is installed, else the first installed stand-in of
+// its family; for the sans-serif family, platformDefault.
+std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault);
+
+// The system's message font (the default for controls), sized for the DPI.
+LOGFONTW MessageFont(double dpi);
+
+// The font a row asks for at the DPI; what it leaves open is the message font's.
+OwnedFont MakeFont(const FontSpec& spec, double dpi);
+
+// Measured on the window's device context, in device pixels.
+int TextWidth(HWND window, HFONT font, const std::wstring& text);
+int LineHeight(HWND window, HFONT font);
+
+}  // namespace platform::win32

@@ -1,0 +1,299 @@
+// The rules both backends share, tested once here through small stand-ins for
+// a backend's controls: what a text box gives back, which handlers a window
+// accepts, what closing a window means, how a list's font is chosen, and when
+// a printer document is sent.
+
+#include <doctest/doctest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/buffered_printer.h"
+#include "platform/control.h"
+#include "platform/form_window.h"
+#include "platform/list_font.h"
+#include "routines/runtime_error.h"
+
+using namespace std::string_literals;
+using platform::LineBreak;
+
+namespace {
+
+// A text box the way a backend shows one: every line break as `shownBreak`,
+// selections in its own characters (bytes here).
+class FakeTextBox : public platform::TextBoxControl {
+public:
+    FakeTextBox(LineBreak native, std::string shownBreak)
+        : TextBoxControl("rouTxt", native), shownBreak_(std::move(shownBreak)) {}
+
+    std::string shown;
+    bool edited = false;
+    bool full = false;  // the box cannot hold any more text
+    std::size_t selStart = 0, selEnd = 0;
+
+    // The user types over the whole text.
+    void Type(const std::string& text) {
+        shown = text;
+        edited = true;
+    }
+
+protected:
+    void Show(std::string_view text) override {
+        if (full) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory");
+        shown = platform::ReplaceAll(platform::WithLineBreaks(text, LineBreak::Lf), "\n", shownBreak_);
+        edited = false;
+    }
+    bool Edited() const override { return edited; }
+    std::string Shown() const override { return shown; }
+    std::string_view ShownBreak() const override { return shownBreak_; }
+    std::size_t ShownLength() const override { return shown.size(); }
+    std::pair<std::size_t, std::size_t> ShownSelection() const override { return {selStart, selEnd}; }
+    std::string ShownSelectedText() const override { return shown.substr(selStart, selEnd - selStart); }
+    void SelectShown(std::size_t start, std::size_t end) override {
+        selStart = start;
+        selEnd = end;
+    }
+
+private:
+    std::string shownBreak_;
+};
+
+}  // namespace
+
+TEST_CASE("a text box gives back what it was given until edited, then its text in the given text's breaks") {
+    struct Case {
+        const char* name;
+        std::string given;
+        LineBreak native;  // the backend's own break
+        std::string typed;  // as the box shows it, with "|" for its line break
+        std::string edited;
+    };
+    const Case cases[] = {
+        {"CR LF", "a\r\nb\r\n", LineBreak::Lf, "a|b|c", "a\r\nb\r\nc"},
+        {"LF", "a\nb\n", LineBreak::CrLf, "a|b|c", "a\nb\nc"},
+        {"lone CR", "a\rb", LineBreak::CrLf, "a|b|c", "a\rb\rc"},
+        {"mixed: the first break rules", "a\nb\r\nc\rd", LineBreak::CrLf, "a|b", "a\nb"},
+        {"mixed, CR LF first", "a\r\nb\nc", LineBreak::Lf, "a|b", "a\r\nb"},
+        {"no break: the backend's own (LF)", "ret", LineBreak::Lf, "ret|x", "ret\nx"},
+        {"no break: the backend's own (CR LF)", "ret", LineBreak::CrLf, "ret|x", "ret\r\nx"},
+        {"a break at the very end", "a\r\n", LineBreak::Lf, "a|", "a\r\n"},
+        {"NUL and markup kept", "<b>\0</b>\n"s, LineBreak::CrLf, "<b>\0</b>||"s, "<b>\0</b>\n\n"s},
+        {"empty", "", LineBreak::CrLf, "", ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        for (const std::string shownBreak : {"\r\n", "\xE2\x80\xA9"}) {  // as the edit control and as Qt show it
+            FakeTextBox box(c.native, shownBreak);
+            box.SetText(c.given);
+            CHECK(box.Text() == c.given);
+            box.Type(platform::ReplaceAll(c.typed, "|", shownBreak));
+            CHECK(box.Text() == c.edited);
+        }
+    }
+}
+
+TEST_CASE("a text box's selection is clamped, and a whole selection gives the exact text") {
+    FakeTextBox box(LineBreak::CrLf, "|");
+    box.SetText("ab\ncd\r\nef");  // shown as "ab|cd|ef", LF style
+    REQUIRE(box.TextLength() == 8);
+
+    box.SetSelection(0, box.TextLength());
+    CHECK(box.SelectedText() == "ab\ncd\r\nef");  // exactly as given, mixed breaks and all
+
+    box.SetSelection(1, 3);
+    CHECK(box.SelectedText() == "b\nc");  // a part, in the loaded style
+
+    box.SetSelection(6, 100);
+    CHECK(box.selStart == 6);
+    CHECK(box.selEnd == 8);
+    box.SetSelection(100, 5);
+    CHECK(box.selStart == 8);
+    CHECK(box.selEnd == 8);
+    CHECK(box.SelectedText().empty());
+
+    box.Type("x|y");
+    box.SetSelection(0, box.TextLength());
+    CHECK(box.SelectedText() == "x\ny");
+}
+
+TEST_CASE("a text box that cannot hold a text keeps what it had, and its memory of it") {
+    FakeTextBox box(LineBreak::Lf, "\n");
+    box.SetText("a\r\nb");
+    box.full = true;
+    CHECK_THROWS_AS(box.SetText("other\rtext"), quarvel::RuntimeError);
+    CHECK(box.Text() == "a\r\nb");
+    box.Type("a\nb\nc");
+    CHECK(box.Text() == "a\r\nb\r\nc");
+}
+
+namespace {
+
+class FakeButton : public platform::Control {
+public:
+    explicit FakeButton(std::string name) : Control(std::move(name)) {}
+    std::string Text() const override { return "caption"; }
+    bool Clicks() const override { return true; }
+};
+
+class FakeLabel : public platform::Control {
+public:
+    explicit FakeLabel(std::string name) : Control(std::move(name)) {}
+};
+
+class RecordingDesktop : public platform::Desktop {
+public:
+    std::vector<std::string> messages;
+    int ended = 0;
+    std::unique_ptr<platform::Window> NewWindow(const platform::WindowSpec&, platform::Handlers) override {
+        return nullptr;
+    }
+    void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+    void SetClipboardText(std::string_view) override {}
+    std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
+    void EndProgram() override { ++ended; }
+    int Run(platform::Window&) override { return 0; }
+};
+
+// A window with a button "Command1" and a label "Label1".
+class FakeWindow : public platform::FormWindow {
+public:
+    FakeWindow(platform::Desktop& desktop, platform::Handlers handlers) : FormWindow(desktop, std::move(handlers)) {
+        AddControl(button_);
+        AddControl(label_);
+        CheckHandlers();
+    }
+    void Show() override {}
+    void Hide() override {}
+    using FormWindow::ClosedByWindowSystem;
+    using FormWindow::Clicked;
+
+private:
+    FakeButton button_{"Command1"};
+    FakeLabel label_{"Label1"};
+};
+
+}  // namespace
+
+TEST_CASE("a window takes handlers only for controls that click, and says which one is wrong") {
+    RecordingDesktop desktop;
+    CHECK_NOTHROW(FakeWindow(desktop, {{"Command1", [] {}}}));
+    CHECK_NOTHROW(FakeWindow(desktop, {}));
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Command2", "a handler is given for Command2, which no control is named"},
+        {"command1", "a handler is given for command1, which no control is named"},
+        {"Label1", "a handler is given for Label1, which never clicks"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK_THROWS_WITH_AS(FakeWindow(desktop, {{"Command1", [] {}}, {c.name, [] {}}}), c.says, std::logic_error);
+    }
+}
+
+TEST_CASE("a window passes each call to the named control, and a kind that cannot answer says so") {
+    RecordingDesktop desktop;
+    FakeWindow window(desktop, {});
+    CHECK(window.Text("Command1") == "caption");
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no such control", [&] { window.Text("Command9"); }, "no control named Command9"},
+        {"text of a label without one", [&] { window.Text("Label1"); }, "Label1 cannot give a text"},
+        {"text set on a button without it", [&] { window.SetText("Command1", "x"); }, "Command1 cannot take a text"},
+        {"selection of a button", [&] { window.SetSelection("Command1", 0, 1); },
+         "Command1 cannot take a selection: it is not a text box"},
+        {"length of a label", [&] { window.TextLength("Label1"); },
+         "Label1 cannot give a text length: it is not a text box"},
+        {"selected text of a label", [&] { window.SelectedText("Label1"); },
+         "Label1 cannot give a selected text: it is not a text box"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK_THROWS_WITH_AS(c.call(), c.says, std::logic_error);
+    }
+}
+
+TEST_CASE("a click runs its control's handler, and an error in it is reported") {
+    RecordingDesktop desktop;
+    int clicks = 0;
+    FakeWindow window(desktop, {{"Command1", [&] {
+                                     ++clicks;
+                                     throw quarvel::RuntimeError(53, "File not found");
+                                 }}});
+    window.Clicked("Command1");
+    window.Clicked("Label1");  // no handler: nothing happens
+    CHECK(clicks == 1);
+    REQUIRE(desktop.messages.size() == 1);
+    CHECK(desktop.messages[0] == "Run-time error '53':\n\nFile not found");
+}
+
+TEST_CASE("closing the main window ends the program; closing another one ends only that window") {
+    RecordingDesktop desktop;
+    FakeWindow other(desktop, {});
+    CHECK(other.ClosedByWindowSystem());
+    CHECK(other.ClosedBySystem());
+    CHECK(desktop.ended == 0);
+
+    FakeWindow main(desktop, {});
+    main.MakeMain();
+    CHECK_FALSE(main.ClosedByWindowSystem());
+    CHECK(desktop.ended == 1);
+    CHECK_FALSE(main.ClosedBySystem());
+}
+
+TEST_CASE("a list's font is the largest, in quarter points down to 6, at which every entry fits") {
+    // Entries 10 pixels wide per point, 2 pixels high per point; ten of them.
+    const auto measure = [](double points) {
+        return platform::ListMeasure{.widest = static_cast<int>(points * 10), .entryHeight = static_cast<int>(points * 2)};
+    };
+    struct Case {
+        const char* name;
+        double start;
+        platform::ListRoom room;
+        double points;
+    };
+    const Case cases[] = {
+        {"fits at once", 9, {.width = 100, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 9},
+        {"shrinks until it fits", 9, {.width = 84, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 8},
+        {"a scroll bar's share counts while the entries overflow", 10,
+         {.width = 110, .height = 190, .margins = 4, .scrollBarWidth = 20, .entries = 10}, 9.75},
+        {"with a scroll bar at every size", 10,
+         {.width = 110, .height = 50, .margins = 4, .scrollBarWidth = 20, .entries = 10}, 8.5},
+        {"never below 6", 9, {.width = 20, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 6},
+        {"started below 6, kept", 5, {.width = 20, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 5},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(platform::FitListFont(c.start, c.room, measure) == doctest::Approx(c.points));
+    }
+}
+
+namespace {
+
+class RecordingPrinter : public platform::BufferedPrinter {
+public:
+    std::vector<std::string> sent;
+
+protected:
+    void Send(const std::string& text) override { sent.push_back(text); }
+};
+
+}  // namespace
+
+TEST_CASE("a printer document is sent whole at its end, its line breaks as LF") {
+    RecordingPrinter printer;
+    printer.Print("ld a,1\r\n");
+    printer.Print("ret\rnop\n");
+    CHECK(printer.sent.empty());
+    printer.EndDoc();
+    REQUIRE(printer.sent.size() == 1);
+    CHECK(printer.sent[0] == "ld a,1\nret\nnop\n");
+}

@@ -1,0 +1,198 @@
+// The Win32 backend from inside, under Wine: what only a program that links
+// the backend can make happen or see.
+
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include <doctest/doctest.h>
+#include <windows.h>
+
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_desktop.h"
+#include "routines/runtime_error.h"
+#include "ui/about/form2.h"
+#include "ui/main/form1.h"
+
+namespace {
+
+platform::win32::Win32Desktop& Desktop() {
+    static platform::win32::Win32Desktop desktop;
+    return desktop;
+}
+
+// Makes the n-th window of a class made on this thread fail to be made, as
+// a system short of resources would.
+class FailNthWindow {
+public:
+    FailNthWindow(const wchar_t* windowClass, int n) {
+        class_ = windowClass;
+        left_ = n;
+        hook_ = SetWindowsHookExW(WH_CBT, &FailNthWindow::Hook, nullptr, GetCurrentThreadId());
+        REQUIRE(hook_ != nullptr);
+    }
+    ~FailNthWindow() { UnhookWindowsHookEx(hook_); }
+    FailNthWindow(const FailNthWindow&) = delete;
+    FailNthWindow& operator=(const FailNthWindow&) = delete;
+
+private:
+    // The common controls' classes may come with their version in front:
+    // "6.0.2600.2982!Button".
+    static bool IsClass(const wchar_t* name) {
+        if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) == 0) return false;  // an atom: none of ours
+        const std::wstring full(name);
+        const std::wstring bare = full.substr(full.find(L'!') == std::wstring::npos ? 0 : full.find(L'!') + 1);
+        return lstrcmpiW(bare.c_str(), class_) == 0;
+    }
+
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+            if (IsClass(create->lpcs->lpszClass) && --left_ == 0) return 1;  // refused
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline const wchar_t* class_ = nullptr;
+    static inline int left_ = 0;
+    HHOOK hook_ = nullptr;
+};
+
+// Every window this thread has, top-level and children.
+int WindowsOfThisThread() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& n = *reinterpret_cast<int*>(data);
+            ++n;
+            EnumChildWindows(
+                window, [](HWND, LPARAM inner) -> BOOL { return ++*reinterpret_cast<int*>(inner), TRUE; }, data);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+void DispatchPending() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The process's GDI objects are few (10,000 on Windows, 65,536 in Wine), and
+// neither system counts them for a test: so take all but a few, and count how
+// many of those few are still free afterwards. Whatever a build leaves behind
+// is missing from that count.
+class GdiQuota {
+public:
+    GdiQuota() {
+        while (HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3))) taken_.push_back(brush);
+        REQUIRE(taken_.size() > kLeft);
+        for (std::size_t i = 0; i < kLeft; ++i) {
+            DeleteObject(taken_.back());
+            taken_.pop_back();
+        }
+    }
+    ~GdiQuota() {
+        for (HBRUSH brush : taken_) DeleteObject(brush);
+    }
+    GdiQuota(const GdiQuota&) = delete;
+    GdiQuota& operator=(const GdiQuota&) = delete;
+
+    // How many objects can still be made.
+    std::size_t Free() const {
+        std::vector<HBRUSH> probe;
+        while (probe.size() < 10 * kLeft)
+            if (HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6))) probe.push_back(brush); else break;
+        for (HBRUSH brush : probe) DeleteObject(brush);
+        return probe.size();
+    }
+
+    static constexpr std::size_t kLeft = 200;
+
+private:
+    std::vector<HBRUSH> taken_;
+};
+
+}  // namespace
+
+TEST_CASE("a window that cannot be built reports which part failed and leaves nothing behind") {
+    // Warm up: what the system keeps once for the first window (its caches)
+    // is not the window's.
+    { const Form1 warm(Desktop()); }
+    {
+        FailNthWindow fail(L"BUTTON", 1);
+        CHECK_THROWS(Form1(Desktop()));
+    }
+    DispatchPending();
+    // The system's own windows of the thread (OLE's, the input method's).
+    const int before = WindowsOfThisThread();
+
+    struct Case {
+        const wchar_t* windowClass;
+        int nth;  // the n-th window of the class made
+        const char* says;
+    };
+    const Case cases[] = {
+        {L"QuarvelForm", 1, "Out of memory: cannot make a window"},
+        {L"STATIC", 1, "Out of memory: cannot make Picture1"},
+        {L"EDIT", 1, "Out of memory: cannot make rouTxt"},
+        {L"LISTBOX", 1, "Out of memory: cannot make Routines"},
+        {L"BUTTON", 1, "Out of memory: cannot make Command1"},
+        {L"BUTTON", 4, "Out of memory: cannot make Print"},
+    };
+    GdiQuota quota;
+    const std::size_t free = quota.Free();
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.says));
+        {
+            FailNthWindow fail(c.windowClass, c.nth);
+            try {
+                const Form1 form(Desktop());
+                FAIL("the window was built");
+            } catch (const quarvel::RuntimeError& e) {
+                CHECK(e.Number() == quarvel::kOutOfMemory);
+                CHECK(std::string(e.what()) == c.says);
+            }
+        }
+        // Whatever was posted to the half-built window finds nothing.
+        DispatchPending();
+        CHECK(WindowsOfThisThread() == before);
+        CHECK(quota.Free() == free);
+    }
+
+    // Built whole afterwards, as if nothing had happened; and gone whole.
+    {
+        const Form1 form(Desktop());
+        CHECK(WindowsOfThisThread() >= before + 8);
+    }
+    CHECK(WindowsOfThisThread() == before);
+    CHECK(quota.Free() == free);
+}
+
+TEST_CASE("a window closed by the window system leaves nothing behind when it is made afresh") {
+    GdiQuota quota;
+    std::size_t free = 0;
+    int before = 0;
+    // The first round warms up: what the system keeps once for the first
+    // window shown (its caches) is not the window's.
+    for (int round = 0; round < 4; ++round) {
+        if (round == 1) {
+            DispatchPending();
+            before = WindowsOfThisThread();
+            free = quota.Free();
+        }
+        Form2 about(Desktop());
+        about.Show();
+        HWND window = FindWindowW(L"QuarvelForm", L"Form2");
+        REQUIRE(window != nullptr);
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        CHECK_FALSE(IsWindow(window));
+        CHECK(about.ClosedBySystem());
+    }
+    DispatchPending();
+    CHECK(WindowsOfThisThread() == before);
+    CHECK(quota.Free() == free);
+}
