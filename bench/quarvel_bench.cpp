@@ -128,10 +128,10 @@ void Pick() {
     MainWindow main;
     const int rand = 8, other = 7;  // "Random Number" (rand.txt), "OP1 to De"
     folder.Write("OP1.txt", "ret\r\n");
-    for (const std::size_t size : {std::size_t{4} << 10, std::size_t{1} << 20, std::size_t{16} << 20}) {
+    for (const std::size_t size : {std::size_t{4} << 10, std::size_t{64} << 10, std::size_t{1} << 20}) {
         const std::string text = RoutineOfSize(size);
         folder.Write("rand.txt", text);
-        const int runs = size > (1u << 20) ? 3 : 20;
+        const int runs = size >= (1u << 20) ? 5 : 20;
         double pickTotal = 0, qtTotal = 0;
         for (int i = 0; i < runs; ++i) {
             main.Pick(other);

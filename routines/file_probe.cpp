@@ -5,10 +5,16 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 #endif
@@ -16,6 +22,58 @@
 #include "routines/text_decoding.h"
 
 namespace quarvel {
+namespace {
+
+#ifdef _WIN32
+int CloseDescriptor(int fd) { return _close(fd); }
+long long ReadDescriptor(int fd, char* into, std::size_t bytes) {
+    return _read(fd, into, static_cast<unsigned>(bytes < (1u << 30) ? bytes : (1u << 30)));
+}
+#else
+int CloseDescriptor(int fd) { return close(fd); }
+long long ReadDescriptor(int fd, char* into, std::size_t bytes) { return read(fd, into, bytes); }
+#endif
+
+std::string Reason(int error) { return error != 0 ? std::string(std::strerror(error)) : "unknown reason"; }
+
+// An open descriptor, closed at the end of its scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { CloseDescriptor(fd); }
+};
+
+// The open failed: a look at the name says why, as far as it can.
+FileContents NotOpened(std::string_view name, int error) {
+    if (error == ENOENT) return {FileKind::Missing, 0, {}, {}};
+    const FileProbe look = ProbeFile(name);
+    switch (look.kind) {
+        case FileKind::Missing: return {FileKind::Missing, 0, {}, {}};
+        case FileKind::Folder: return {FileKind::Folder, 0, {}, {}};
+        case FileKind::Other: return {FileKind::Other, 0, {}, {}};
+        case FileKind::Regular:
+        case FileKind::Unknown: break;
+    }
+    return {FileKind::Unknown, 0, {}, "cannot be opened: " + Reason(error)};
+}
+
+// Reads an open regular file of the given size, when it is not too large.
+FileContents ReadOpen(int fd, std::uintmax_t size, std::uintmax_t maxBytes) {
+    FileContents file{FileKind::Regular, size, {}, {}};
+    if (size > maxBytes) return file;
+    file.bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < file.bytes.size()) {
+        const long long n = ReadDescriptor(fd, file.bytes.data() + got, file.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {FileKind::Unknown, size, {}, "cannot be read: " + Reason(errno)};
+        if (n == 0) break;  // it shrank since it was examined
+        got += static_cast<std::size_t>(n);
+    }
+    file.bytes.resize(got);
+    return file;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -50,6 +108,19 @@ FileProbe ProbeFile(std::string_view name) {
     return {FileKind::Regular, static_cast<std::uintmax_t>(status.st_size), {}};
 }
 
+FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {
+    const std::wstring wide(name.begin(), name.end());  // catalogue names are plain ASCII
+    errno = 0;
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return NotOpened(name, errno);
+    const Descriptor closer{fd};
+    struct _stat64 status {};
+    if (_fstat64(fd, &status) != 0) return {FileKind::Unknown, 0, {}, "cannot be examined: " + Reason(errno)};
+    if ((status.st_mode & _S_IFMT) == _S_IFDIR) return {FileKind::Folder, 0, {}, {}};
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) return {FileKind::Other, 0, {}, {}};
+    return ReadOpen(fd, static_cast<std::uintmax_t>(status.st_size), maxBytes);
+}
+
 std::string CurrentFolderBytes(std::string& problem) {
     wchar_t* folder = _wgetcwd(nullptr, 0);
     if (folder == nullptr) {
@@ -80,6 +151,19 @@ FileProbe ProbeFile(std::string_view name) {
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return {FileKind::Unknown, 0, ec.message()};
     return {FileKind::Regular, size, {}};
+}
+
+FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {
+    const std::string path(name);
+    // Non-blocking: a pipe opens at once; no terminal becomes ours.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return NotOpened(name, errno);
+    const Descriptor closer{fd};
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return {FileKind::Unknown, 0, {}, "cannot be examined: " + Reason(errno)};
+    if (S_ISDIR(status.st_mode)) return {FileKind::Folder, 0, {}, {}};
+    if (!S_ISREG(status.st_mode)) return {FileKind::Other, 0, {}, {}};
+    return ReadOpen(fd, static_cast<std::uintmax_t>(status.st_size), maxBytes);
 }
 
 std::string CurrentFolderBytes(std::string& problem) {

@@ -1,9 +1,12 @@
 #pragma once
 
-// What the loader asks of the file system before it opens anything. On
-// Windows this is answered by the C runtime directly: the standard library's
-// filesystem brings its whole locale machinery into the program, which would
-// make the small Windows executable several times larger.
+// How the loader reaches a routine file: it opens the name first, without
+// waiting (a pipe opens at once, and is never read), and examines what it
+// opened, through the open descriptor or handle. Only a regular file is
+// read, and its size is the one the open file gives, so a file swapped for a
+// pipe between any look and the open can never block the program.
+//
+// POSIX descriptors here, the C runtime's on Windows: no toolkit.
 
 #include <cstdint>
 #include <string>
@@ -19,8 +22,22 @@ struct FileProbe {
     std::string problem;      // Unknown only: why it cannot be examined
 };
 
-// Looks at a name in the current working directory, following links.
+// Looks at a name in the current working directory, following links. Only
+// used to say why a name could not be opened.
 FileProbe ProbeFile(std::string_view name);
+
+struct FileContents {
+    FileKind kind = FileKind::Unknown;  // what was opened, as the open file says
+    std::uintmax_t size = 0;            // Regular: its size
+    std::string bytes;                  // Regular, at most maxBytes long: all of it
+    std::string problem;                // Unknown: why it cannot be opened, examined or read
+};
+
+// Opens the name in the current working directory, examines the open file,
+// and reads it whole when it is a regular file of at most maxBytes (a larger
+// one is not read; `size` says how large it is). A file that shrinks while
+// it is read gives what it still holds.
+FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes);
 
 // The current working directory's name as the system gives it: bytes on
 // POSIX, UTF-8 on Windows. Empty, with `problem` set, when it has none.

@@ -1,10 +1,7 @@
 #include "routines/loader.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <system_error>
+#include <string_view>
+#include <utility>
 
 #include "routines/file_probe.h"
 #include "routines/runtime_error.h"
@@ -37,60 +34,56 @@ std::string CurrentFolderName() {
     throw RuntimeError(number, text);
 }
 
-std::string LastErrorText() {
-    return errno != 0 ? std::string(std::strerror(errno)) : "unknown reason";
+// The longest line of a text, in characters, and which line it is (from 1).
+std::pair<std::size_t, std::size_t> LongestLine(std::string_view text) {
+    std::size_t longest = 0, longestAt = 1, line = 1, length = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c == '\r' || c == '\n') {
+            if (length > longest) longest = length, longestAt = line;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            ++line;
+            length = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++length;  // the first byte of a character
+        }
+    }
+    return {longest, longestAt};
 }
 
 }  // namespace
 
 std::string LoadRoutineText(const RoutineEntry& entry) {
-    // Look before opening: only a regular file is opened, so a pipe or a
-    // device never gets the chance to block or to be touched.
-    const FileProbe probe = ProbeFile(entry.FileName);
-    switch (probe.kind) {
+    // Open, then examine what was opened: only a regular file is read, so a
+    // pipe or a device never gets the chance to block the program.
+    const FileContents file = ReadRegularFile(entry.FileName, kMaxRoutineFileBytes);
+    switch (file.kind) {
         case FileKind::Missing:
             Fail(kFileNotFound, "File not found", entry);
         case FileKind::Regular:
             break;
         case FileKind::Folder:
-            Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "is a folder, not a file");
+            Fail(kPathFileAccessError, "Path/File access error", entry, "is a folder, not a file");
         case FileKind::Unknown:
-            Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "cannot be examined: " + probe.problem);
+            Fail(kPathFileAccessError, "Path/File access error", entry, file.problem);
         case FileKind::Other:
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "is not a regular file (it is a pipe, a device or a socket)");
     }
-    const std::uintmax_t size = probe.size;
-    if (size > kMaxRoutineFileBytes) {
+    if (file.size > kMaxRoutineFileBytes) {
         Fail(kOutOfMemory, "Out of memory", entry,
-             "is " + std::to_string(size) + " bytes long; a routine can be at most " +
-                 std::to_string(kMaxRoutineFileBytes) + " bytes (16 MiB)");
+             "is " + std::to_string(file.size) + " bytes long; a routine can be at most " +
+                 std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)");
     }
-
-    std::string bytes;
-    {
-        // C stdio rather than a stream: the same bytes, without a locale machinery
-        // that would triple the size of the Windows program. The name is the
-        // catalogue's own plain ASCII.
-        errno = 0;
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(std::string(entry.FileName).c_str(), "rb"),
-                                                                std::fclose);
-        if (!in) {
-            Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "cannot be opened: " + LastErrorText());
-        }
-        bytes.resize(static_cast<std::size_t>(size));
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
-        if (std::ferror(in.get())) {
-            Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "cannot be read: " + LastErrorText());
-        }
-        // A file that shrank since its length was taken gives what it still holds.
-        bytes.resize(got);
+    std::string text = DecodeRoutineBytes(file.bytes);
+    // The text box draws a line of millions of characters with its letters
+    // over each other, and slowly: such a file is no routine.
+    if (const auto [longest, at] = LongestLine(text); longest > kMaxRoutineLineChars) {
+        Fail(kOutOfMemory, "Out of memory", entry,
+             "has a line " + std::to_string(longest) + " characters long (line " + std::to_string(at) +
+                 "); the text box shows lines of at most " + std::to_string(kMaxRoutineLineChars) + " characters");
     }
-    return DecodeRoutineBytes(bytes);
+    return text;
 }
 
 }  // namespace quarvel

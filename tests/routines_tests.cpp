@@ -1,8 +1,12 @@
 #include <doctest/doctest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <thread>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -161,12 +165,25 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
         {"a folder", [] { fs::create_directory("rand.txt"); }, 75, "is a folder"},
         {"a pipe with no writer", [] { REQUIRE(mkfifo("rand.txt", 0600) == 0); }, 75, "not a regular file"},
         {"a link to a device", [] { fs::create_symlink("/dev/zero", "rand.txt"); }, 75, "not a regular file"},
-        {"larger than 16 MiB",
+        {"larger than 1 MiB",
          [&] {
              folder.Write("rand.txt", "x");
              fs::resize_file("rand.txt", quarvel::kMaxRoutineFileBytes + 1);
          },
-         7, "16777217 bytes"},
+         7, "is 1048577 bytes long; a routine can be at most 1048576 bytes (1 MiB)"},
+        {"a line longer than 10,000 characters",
+         [&] { folder.Write("rand.txt", "ld a,1\r\n" + std::string(10001, 'x') + "\r\nret\r\n"); }, 7,
+         "has a line 10001 characters long (line 2); the text box shows lines of at most 10000 characters"},
+        {"a line of 10,001 NULs, at the end",
+         [&] { folder.Write("rand.txt", "ld a,1\n\n" + std::string(10001, '\0')); }, 7,
+         "has a line 10001 characters long (line 3)"},
+        {"a line of 10,001 letters of two bytes each",
+         [&] {
+             std::string line;
+             for (int i = 0; i < 10001; ++i) line += "\xC3\xA9";
+             folder.Write("rand.txt", line);
+         },
+         7, "has a line 10001 characters long (line 1)"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
@@ -183,13 +200,71 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
     }
 }
 
-TEST_CASE("a file of exactly 16 MiB is still read whole") {
+TEST_CASE("a file at the size limit, and lines at the length limit, are still read whole") {
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    std::string limit;
+    while (limit.size() + 64 <= quarvel::kMaxRoutineFileBytes) limit += std::string(62, 'x') + "\r\n";
+    limit.append(quarvel::kMaxRoutineFileBytes - limit.size(), 'y');
+    const std::string longest(quarvel::kMaxRoutineLineChars, '\0');
+    std::string longestWide;
+    for (std::size_t i = 0; i < quarvel::kMaxRoutineLineChars; ++i) longestWide += "\xE2\x82\xAC";  // three bytes each
+    const Case cases[] = {
+        {"1 MiB of short lines", limit},
+        {"lines of 10,000 characters, every kind of break", longest + "\r" + longest + "\r\n" + longest + "\n" + longest},
+        {"a line of 10,000 characters of three bytes each", longestWide},
+        {"10,000 Windows-1252 characters, each two bytes once decoded", std::string(9999, '\xE9') + "\x80"},
+    };
     TempFolder folder;
-    folder.Write("rand.txt", "; big\r\n");
-    std::filesystem::resize_file("rand.txt", quarvel::kMaxRoutineFileBytes);
-    const std::string text = LoadRoutineText(kRandom);
-    CHECK(text.size() == quarvel::kMaxRoutineFileBytes);
-    CHECK(text.substr(0, 7) == "; big\r\n");
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        folder.Write("rand.txt", c.bytes);
+        const std::string text = LoadRoutineText(kRandom);
+        CHECK(text.size() >= c.bytes.size());
+        if (quarvel::IsValidUtf8(c.bytes)) CHECK(text == c.bytes);
+    }
+}
+
+TEST_CASE("a routine file swapped for a pipe while it is loaded never blocks the program") {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    folder.Write("regular", "ld a,1\n");
+    REQUIRE(mkfifo("pipe", 0600) == 0);
+    // The name flips between the two, as fast as renaming allows.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            for (const char* target : {"regular", "pipe"}) {
+                fs::remove("next");
+                fs::create_hard_link(target, "next");
+                fs::rename("next", "rand.txt");
+            }
+        }
+    });
+    int blocked = 0;
+    std::atomic<int> read{0}, refused{0};
+    for (int i = 0; i < 3000 && blocked == 0; ++i) {
+        auto load = std::async(std::launch::async, [&] {
+            try {
+                if (LoadRoutineText(kRandom) == "ld a,1\n") ++read;
+            } catch (const RuntimeError& e) {
+                if (e.Number() == 75) ++refused;
+            }
+        });
+        if (load.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+            ++blocked;
+            // Release the load that waits for a writer: be one, and go.
+            const int writer = open("pipe", O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        }
+    }
+    stop = true;
+    swapper.join();
+    CHECK(blocked == 0);
+    CHECK(read > 0);
+    CHECK(refused > 0);
 }
 
 TEST_CASE("a folder name that is not UTF-8 still gives a readable message") {

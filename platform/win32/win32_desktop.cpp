@@ -1,8 +1,9 @@
 // The desktop services on plain Win32, for the Windows program.
 //
 // Where this backend departs from what desktop.h promises, and why:
-// - The edit control ends its text at a NUL: a NUL in a routine shows as the
-//   symbol U+2400; an unedited routine is still copied and printed exactly.
+// - The edit control ends its text at a NUL and draws other control
+//   characters slowly: every control character but tab, CR and LF shows as
+//   U+FFFD; an unedited routine is still copied and printed exactly.
 // - SystemColor::ActiveTitleBarText is the theme's title-bar text colour
 //   unless it would not read on the list's dark grey (it is black on current
 //   Windows); then white.

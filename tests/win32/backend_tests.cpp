@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/win32_desktop.h"
+#include "routines/loader.h"
 #include "routines/runtime_error.h"
 #include "ui/about/form2.h"
 #include "ui/main/form1.h"
@@ -195,4 +197,52 @@ TEST_CASE("a window closed by the window system leaves nothing behind when it is
     DispatchPending();
     CHECK(WindowsOfThisThread() == before);
     CHECK(quota.Free() == free);
+}
+
+TEST_CASE("routine files on Windows: opened, then examined; too large or too long is error 7") {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    const std::wstring folder = std::wstring(base) + L"quarvel-loader-" + std::to_wstring(GetCurrentProcessId());
+    REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(folder.c_str());
+    const auto write = [](const std::string& bytes) {
+        HANDLE file = CreateFileW(L"rand.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        REQUIRE(file != INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    };
+    const quarvel::RoutineEntry rand{"Random Number", "rand.txt"};
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int number;  // 0: read
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, 53, "File not found: \"rand.txt\" in the folder \""},
+        {"a folder", [] { CreateDirectoryW(L"rand.txt", nullptr); }, 75, "is a folder, not a file"},
+        {"larger than 1 MiB", [&] { write(std::string(quarvel::kMaxRoutineFileBytes + 1, '\n')); }, 7,
+         "is 1048577 bytes long"},
+        {"a line too long", [&] { write("ld a,1\r\n" + std::string(10001, ';')); }, 7, "has a line 10001 characters long (line 2)"},
+        {"a routine, bytes as they are", [&] { write(std::string("ld a,1\r\n\0\x93", 10)); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        c.make();
+        try {
+            const std::string text = quarvel::LoadRoutineText(rand);
+            CHECK(c.number == 0);
+            CHECK(text == std::string("ld a,1\r\n\0\xE2\x80\x9C", 12));
+        } catch (const quarvel::RuntimeError& e) {
+            CHECK(e.Number() == c.number);
+            CHECK(std::string(e.what()).find(c.says) != std::string::npos);
+        }
+        DeleteFileW(L"rand.txt");
+        RemoveDirectoryW(L"rand.txt");
+    }
+    SetCurrentDirectoryW(previous);
+    RemoveDirectoryW(folder.c_str());
 }

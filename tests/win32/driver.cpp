@@ -152,11 +152,15 @@ void Write(const std::wstring& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
-std::wstring ClipboardText() {
+// The clipboard's text; whole: up to the end of its memory, NULs and all,
+// rather than to its first NUL.
+std::wstring ClipboardText(bool whole = false) {
     std::wstring text = L"(no text)";
     for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
+        const auto* chars = static_cast<const wchar_t*>(GlobalLock(data));
+        text = whole ? std::wstring(chars, GlobalSize(data) / sizeof(wchar_t)) : std::wstring(chars);
+        while (whole && !text.empty() && text.back() == L'\0') text.pop_back();
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -378,6 +382,7 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     TakeMessage(program, L"Clip Borad");
     CheckText(ClipboardText(), L"; De\n\tld a,1\nX", "the edited text is what gets copied");
 
+
     // --- A missing file: error 53, nothing else changes, the program goes on ----
     Pick(m.form, m.list, L"Numeric Input");
     const std::wstring error = TakeMessage(program, L"Quarvel");
@@ -388,6 +393,17 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     Check(Running(program), "the program goes on");
     Pick(m.form, m.list, L"Random Number");
     Check(WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; }), "the next pick works");
+
+    // Control characters show as one visible symbol, and are copied as they are.
+    Write(folder + L"\\Ditmo.txt", std::string("\x01\x1b\x7f\x81\0\tx\r\n", 9));
+    Pick(m.form, m.list, L"Ditmo Sprite Routine");
+    Check(WaitFor([&] { return TextOf(m.edit) == L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\tx\r\n"; }),
+          "control characters show as U+FFFD: " + Shown(TextOf(m.edit)));
+    Click(m.copy);
+    TakeMessage(program, L"Clip Borad");
+    const std::wstring copied = ClipboardText(true);
+    CheckText(copied, std::wstring(L"\x01\x1b\x7f\x81\0\tx\r\n", 9), "the clipboard holds them as the file has them");
+    Write(folder + L"\\Ditmo.txt", kFiles[3][1]);
 
     // --- About --------------------------------------------------------------------
     Click(m.about);

@@ -1,7 +1,11 @@
 // The text box: a multi-line edit control with both scroll bars, editable,
 // with the line-break rules of TextBoxControl. The edit control shows a line
-// break only for CR LF, and would end the text at a NUL: a NUL shows as its
-// visible symbol, U+2400, while the exact text is still given back unedited.
+// break only for CR LF, and would end the text at a NUL; other control
+// characters it draws as nothing, and slowly, each looked for in every font
+// (their own symbols, U+2400 on, are as slow when mixed). So every control
+// character but tab, CR and LF (NUL, DEL and the C1 controls U+0080 to
+// U+009F included) shows as U+FFFD, one glyph for all. The exact text is
+// still given back while it is unedited.
 
 #include <algorithm>
 
@@ -11,6 +15,12 @@
 
 namespace platform::win32 {
 namespace {
+
+wchar_t Visible(wchar_t c) {
+    if (c == L'\t' || c == L'\r' || c == L'\n') return c;
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return L'\xFFFD';
+    return c;
+}
 
 class TextBox : public Win32Control, public TextBoxControl {
 public:
@@ -28,7 +38,7 @@ public:
 protected:
     void Show(std::string_view text) override {
         std::wstring shown = Widen(WithLineBreaks(text, LineBreak::CrLf));
-        std::replace(shown.begin(), shown.end(), L'\0', L'\x2400');
+        for (wchar_t& c : shown) c = Visible(c);
         if (!SetWindowTextW(Handle(), shown.c_str())) {
             throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: the text box cannot hold the text");
         }
