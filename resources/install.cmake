@@ -1,11 +1,12 @@
-# Installing Quarvel on a Linux desktop: the program, the routine files, a
-# desktop entry that starts the program in the routines' folder, AppStream
-# metadata and the icon in the hicolor theme.
+# Installing Quarvel on a Linux desktop: the program and its printing module,
+# the routine files, a desktop entry that starts the program in the routines'
+# folder, AppStream metadata and the icon in the hicolor theme.
 include(GNUInstallDirs)
 
 set(QUARVEL_APP_ID "example.drv.Quarvel")
 
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quarvel_cups LIBRARY DESTINATION ${QUARVEL_MODULE_DIR})
 
 file(GLOB QUARVEL_ROUTINE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.txt)
 install(FILES ${QUARVEL_ROUTINE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel/routines)

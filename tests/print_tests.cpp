@@ -2,12 +2,16 @@
 // whose default queue writes PDF files (cups-pdf), a queue that is stopped and
 // one that refuses jobs (tests/print/cups_server.sh).
 
+#include <cups/cups.h>
+#include <dlfcn.h>
 #include <doctest/doctest.h>
-
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -19,8 +23,35 @@
 #include <thread>
 
 #include "main_window.h"
+#include "routines/loader.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// CUPS fails to copy a destination only when it cannot allocate memory,
+// which a test cannot make happen: this program stands in for that one
+// function, in front of the library, and fails it for the printing module
+// (not for the library itself) while failCopyDest is set.
+bool failCopyDest = false;
+
+bool CalledFromPrintingModule(const void* returnAddress) {
+    Dl_info caller{};
+    return dladdr(returnAddress, &caller) != 0 && caller.dli_fname != nullptr &&
+           std::string(caller.dli_fname).find("libquarvel-cups") != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int cupsCopyDest(cups_dest_t* dest, int num_dests, cups_dest_t** dests) {
+    if (failCopyDest && CalledFromPrintingModule(__builtin_return_address(0))) {
+        return num_dests;  // what CUPS gives when it could not copy
+    }
+    using Real = int (*)(cups_dest_t*, int, cups_dest_t**);
+    static const auto real = reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsCopyDest"));
+    if (real == nullptr) std::abort();  // the module that calls this has the library loaded
+    return real(dest, num_dests, dests);
+}
 
 namespace {
 
@@ -58,11 +89,11 @@ int LastJobId() {
 }
 
 // The PDF documents, as text after "pages N\n", that pass the test; each is
-// removed once read. Waits until `count` have arrived, or 60 s.
+// removed once read. Waits until `count` have arrived, or `seconds`.
 template <typename Wanted>
-std::vector<std::string> TakeDocuments(Wanted wanted, size_t count) {
+std::vector<std::string> TakeDocuments(Wanted wanted, size_t count, int seconds = 60) {
     std::vector<std::string> documents;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (documents.size() < count && std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         for (const auto& file : fs::directory_iterator(PdfFolder(), error)) {
@@ -79,9 +110,9 @@ std::vector<std::string> TakeDocuments(Wanted wanted, size_t count) {
 }
 
 // Documents whose text holds the mark.
-std::vector<std::string> TakeDocuments(const std::string& mark, size_t count) {
+std::vector<std::string> TakeDocuments(const std::string& mark, size_t count, int seconds = 60) {
     return TakeDocuments([&](const fs::path&, const std::string& text) { return text.find(mark) != std::string::npos; },
-                         count);
+                         count, seconds);
 }
 
 // The document of one job (cups-pdf ends the file's name with its job id).
@@ -207,5 +238,74 @@ TEST_CASE("printing without a print server is error 482, and nothing else happen
     REQUIRE(main.desktop.messages.size() == 1);
     CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '482':\n\nPrinter error: there is no default printer", 0) ==
           0);
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}
+
+TEST_CASE("printing: a destination CUPS cannot copy is error 482, and the next print works") {
+    MainWindow main;
+    main.Click(1);
+    failCopyDest = true;
+    const int jobs = JobCount();
+    main.Press("Print");
+    failCopyDest = false;
+    REQUIRE(main.desktop.messages.size() == 1);
+    CAPTURE(main.desktop.messages[0].prompt);
+    CHECK(main.desktop.messages[0].prompt.rfind(
+              "Run-time error '482':\n\nPrinter error: the printer \"quarvel_pdf\" cannot be used: ", 0) == 0);
+    CHECK(JobCount() == jobs);
+
+    main.desktop.messages.clear();
+    const std::string mark = Mark();
+    main.Type(QString::fromStdString(mark));
+    main.Press("Print");
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(mark, 1).size() == 1);
+}
+
+TEST_CASE("printing: a long job keeps the window answering, shows its progress, and Cancel sends nothing") {
+    MainWindow main;
+    // About 300 pages: laying them out takes longer than half a second.
+    const std::string mark = Mark();
+    std::string text = "; " + mark + "\r\n";
+    while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
+    main.folder.Write("rand.txt", text);
+    main.Click(8);
+    const int jobs = JobCount();
+
+    QElapsedTimer clock;
+    int ticks = 0;
+    qint64 shownAfter = -1;
+    QString label;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (shownAfter >= 0) return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(window);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            shownAfter = clock.elapsed();
+            label = dialog->labelText();
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            REQUIRE(cancel != nullptr);
+            CHECK(cancel->text().contains("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    watch.start();
+    clock.start();
+    main.Press("Print");
+    const qint64 took = clock.elapsed();
+    watch.stop();
+
+    CAPTURE(took);
+    CHECK(shownAfter >= 500);
+    CHECK(label.startsWith("Laying out"));
+    CHECK(ticks >= took / 100);  // the event loop went on turning all along
+    CHECK(Shown(main) == "");    // cancelled is no error
+    CHECK(JobCount() == jobs);
+    CHECK(TakeDocuments(mark, 1, 5).empty());
+    // The window takes input again.
+    main.Click(1);
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }

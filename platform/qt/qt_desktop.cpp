@@ -26,7 +26,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "platform/qt/cups_printer.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
 #include "routines/runtime_error.h"
 
@@ -72,7 +72,7 @@ void QtDesktop::SetClipboardText(std::string_view text) {
     }
 }
 
-std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultCupsPrinter(); }
+std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(); }
 
 void QtDesktop::EndProgram() {
     QCoreApplication::exit(0);

@@ -37,26 +37,13 @@ wait_for clipboard_holds_routine ||
 echo "ok: Alt+A confirms with \"Clip Borad\" and the clipboard holds the routine byte for byte"
 
 # --- print ----------------------------------------------------------------------
-pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
 since=$(temporary_folder)/since
 touch "$since"
 sleep 1  # file times have one-second steps on some file systems
 xdotool windowfocus --sync "$wid"
 xdotool key alt+p
 first_line=$(head -n1 "$routine")
-printed=""
-find_printout() {
-    local pdf
-    while IFS= read -r pdf; do
-        if pdftotext -layout "$pdf" - 2>/dev/null | grep -qF -- "$first_line"; then
-            printed=$pdf
-            return 0
-        fi
-    done < <(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null)
-    return 1
-}
-for _ in $(seq 6); do wait_for find_printout && break; done
-[ -n "$printed" ] || fail "no PDF holding Large.txt's first line after Alt+P"
+printed=$(printout_holding "$first_line" "$since") || fail "no PDF holding Large.txt's first line after Alt+P"
 pdftotext -layout "$printed" "$out/printed.txt"
 while IFS= read -r line; do
     words=$(echo "$line" | tr -s ' \t' ' ' | sed 's/^ //; s/ $//')

@@ -72,3 +72,20 @@ expect_exit_0() {
     wait "$qpid" || code=$?
     [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 }
+
+# printout_holding LINE SINCE_FILE: the PDF that the test print server's
+# cups-pdf queue made after SINCE_FILE and that holds LINE; waits a minute.
+printout_holding() {
+    local line=$1 since=$2 pdfs pdf
+    pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+    for _ in $(seq 600); do
+        while IFS= read -r pdf; do
+            if pdftotext -layout "$pdf" - 2>/dev/null | grep -qF -- "$line"; then
+                echo "$pdf"
+                return 0
+            fi
+        done < <(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null)
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs a build into a staging folder and checks the tree: the program,
-# the ten routine files, the icon at every size (16 and 32 the very pictures
+# Installs a build into a staging folder and checks the tree: the program and
+# its printing module, the ten routine files, the icon at every size (16 and 32 the very pictures
 # of the program's icon), a desktop entry and AppStream metadata that their
 # validators accept; then starts the desktop entry's command in its folder
-# under a real X server and checks that a pick shows an installed routine.
-# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER
+# under a real X server and checks that a pick shows an installed routine and
+# that printing it reaches the test print server.
+# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER MODULE_FOLDER
+# MODULE_FOLDER: where the printing module goes, relative to the prefix.
+# CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
+module_dir=$3
 source "$source_dir/tests/e2e/x_server.sh"
 
 stage=$(temporary_folder)
@@ -16,6 +20,7 @@ app=example.drv.Quarvel
 
 expected=(
     bin/quarvel
+    "$module_dir/libquarvel-cups.so"
     share/applications/$app.desktop
     share/metainfo/$app.metainfo.xml
 )
@@ -59,7 +64,14 @@ start_x
 start_quarvel "$folder" "$command"
 xdotool key Tab Home
 text_box_shows "$folder/Large.txt" || fail "the installed program does not show the installed Large.txt"
+since=$(temporary_folder)/since
+touch "$since"
+sleep 1
+xdotool key alt+p
+printed=$(printout_holding "$(head -n1 "$folder/Large.txt")" "$since") ||
+    fail "printing from the installed program made no PDF (is its printing module found?)"
+rm -f "$printed"
 xdotool key alt+q
 expect_exit_0
-echo "ok: the desktop entry's command, started in its folder, shows the routines"
+echo "ok: the desktop entry's command, started in its folder, shows the routines and prints them"
 echo "4 passed, 0 failed"

@@ -1,0 +1,51 @@
+#pragma once
+
+// Where a printed document goes on Linux: the default CUPS destination. The
+// CUPS library brings a dozen others with it (TLS, Kerberos, service
+// discovery), so it lives in a module of its own, loaded on the first print
+// rather than at every start.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::qt {
+
+class PrintDestination {
+public:
+    virtual ~PrintDestination() = default;
+
+    // Its name, for messages.
+    virtual std::string Name() const = 0;
+
+    // Its default paper, in millimetres; 0 x 0 when it does not say. Error
+    // 482 when the destination cannot take a job now (it is stopped).
+    struct Paper {
+        double width = 0, height = 0;
+    };
+    virtual Paper DefaultPaper() = 0;
+
+    // Sends the PDF document as one job. Between pieces, `more(sent, total)`
+    // is asked whether to go on; when it says no, the job is cancelled before
+    // anything prints and false is returned. Error 482, with the print
+    // server's own words, when the destination does not take the job.
+    virtual bool Send(std::string_view pdf, const std::function<bool(std::size_t, std::size_t)>& more) = 0;
+};
+
+// Opens the default destination (the PRINTER or LPDEST variable, the user's
+// lpoptions, then the server's default). Error 482 when there is none or the
+// server cannot be reached. Call it on the thread that will send: CUPS keeps
+// a connection per thread.
+using OpenDestinationFunction = std::unique_ptr<PrintDestination> (*)();
+
+// The module's function, loaded on the first call; error 482 when the
+// module cannot be loaded. On the user-interface thread.
+OpenDestinationFunction PrintModule();
+
+// What the module exports: a pointer to its function, under kOpenSymbol.
+inline constexpr const char* kOpenSymbol = "quarvel_open_default_destination";
+inline constexpr const char* kModuleFile = "libquarvel-cups.so";
+
+}  // namespace platform::qt

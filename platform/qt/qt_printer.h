@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPageSize>
+#include <QString>
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/print_job.h"
+
+namespace platform::qt {
+
+// A document for the default printer. At EndDoc it is laid out by Qt as PDF
+// and sent to CUPS as one job (print_destination.h), off the user-interface
+// thread: a job that takes longer than half a second shows its progress with
+// a Cancel button. Cancelled, nothing is sent. Error 482 when there is no
+// default printer, the server cannot be reached, or the job is refused.
+std::unique_ptr<Printer> DefaultQtPrinter();
+
+// The text as a PDF document, as QTextDocument::print lays it out: a
+// monospaced face at 10 points, long lines wrapped, further pages, the page
+// number at the foot of each page. `sourceDpi` is the screen's, which the
+// document's own measures are in. Reports each page laid out; returns false,
+// with nothing made, when the job is cancelled.
+bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
+                     QByteArray& pdf);
+
+}  // namespace platform::qt
