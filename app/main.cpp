@@ -6,6 +6,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::qt::QtDesktop desktop;
-    Form1 form1(desktop);
-    return desktop.Run(form1.Window());
+    return platform::RunProgram(desktop, [&desktop] {
+        Form1 form1(desktop);
+        return desktop.Run(form1.Window());
+    });
 }

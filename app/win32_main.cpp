@@ -7,8 +7,10 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform::win32::Win32Desktop desktop;
-    Form1 form1(desktop);
-    return desktop.Run(form1.Window());
+    return platform::RunProgram(desktop, [&desktop] {
+        Form1 form1(desktop);
+        return desktop.Run(form1.Window());
+    });
 }
 
 // The program never lets an exception escape (every handler's errors are

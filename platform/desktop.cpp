@@ -23,12 +23,14 @@ std::string ErrorPrompt(int number, std::string_view description) {
     return prompt;
 }
 
-void RunHandler(Desktop& desktop, const Handler& handler) noexcept {
-    int number = 0;
-    std::string description;
+namespace {
+
+// The number and description of the error being handled.
+std::pair<int, std::string> CurrentError() noexcept {
+    int number = 51;
+    std::string description = "Internal error";
     try {
-        handler();
-        return;
+        throw;
     } catch (const quarvel::RuntimeError& e) {
         number = e.Number();
         description = e.Description();
@@ -39,13 +41,34 @@ void RunHandler(Desktop& desktop, const Handler& handler) noexcept {
         number = 51;
         description = std::string("Internal error: ") + e.what();
     } catch (...) {
-        number = 51;
-        description = "Internal error";
     }
+    return {number, description};
+}
+
+void Report(Desktop& desktop, const std::pair<int, std::string>& error) noexcept {
     try {
-        desktop.ShowMessage(ErrorPrompt(number, description), kErrorTitle);
+        desktop.ShowMessage(ErrorPrompt(error.first, error.second), kErrorTitle);
     } catch (...) {
         // Nothing is left to report with; the program goes on.
+    }
+}
+
+}  // namespace
+
+void RunHandler(Desktop& desktop, const Handler& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        Report(desktop, CurrentError());
+    }
+}
+
+int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept {
+    try {
+        return program();
+    } catch (...) {
+        Report(desktop, CurrentError());
+        return 1;
     }
 }
 

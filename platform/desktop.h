@@ -165,6 +165,12 @@ public:
 // number and description, and nothing else happens.
 void RunHandler(Desktop& desktop, const Handler& handler) noexcept;
 
+// Runs the program: builds its main window and runs the event loop, returning
+// the exit code. An error escaping from it (a window that cannot be built,
+// a handler given for a control that has none) is shown as RunHandler shows
+// one, and the program ends with code 1.
+int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept;
+
 // The text of the message that reports an error.
 std::string ErrorPrompt(int number, std::string_view description);
 

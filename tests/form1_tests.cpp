@@ -370,3 +370,67 @@ TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and 
     REQUIRE(main.desktop.messages.size() == 1);
     CHECK(main.desktop.messages[0].title == "Clip Borad");
 }
+
+TEST_CASE("a handler for a control the window lacks, or one that never clicks, is a fault when the window is built") {
+    platform::qt::QtDesktop desktop;
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Comand1", "a handler is given for Comand1, which no control is named"},
+        {"rouTxt", "a handler is given for rouTxt, which never clicks"},
+        {"Picture1", "a handler is given for Picture1, which never clicks"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK_THROWS_WITH_AS(desktop.NewWindow(Form1::Layout(), {{c.name, [] {}}}), c.says, std::logic_error);
+        // Nothing of the window is left.
+        for (QWidget* window : QApplication::topLevelWidgets()) CHECK(window->objectName() != "Form1");
+    }
+    CHECK_NOTHROW(desktop.NewWindow(Form1::Layout(), {{"Routines", [] {}}, {"Print", [] {}}}));
+}
+
+TEST_CASE("a control that cannot take a text says so, rather than doing nothing") {
+    MainWindow main;
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Picture1", "Picture1 cannot take a text"},
+        {"Routines", "Routines cannot take a text"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK_THROWS_WITH_AS(main.form.Window().SetText(c.name, "x"), c.says, std::logic_error);
+    }
+    main.form.Window().SetText("Command1", "&Copy");
+    CHECK(main.Control<QPushButton>("Command1")->text() == "&Copy");
+    CHECK(main.form.Window().Text("Command1") == "&Copy");
+    CHECK_THROWS_WITH_AS(main.form.Window().Text("Picture1"), "Picture1 cannot give a text", std::logic_error);
+}
+
+TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, with no confirmation") {
+    // Run by CTest under a real X server. X refuses a selection to a program
+    // whose request is older than the last change of its owner: here another
+    // program takes the clipboard after every event this one has seen, and a
+    // click that is no X event brings no newer time.
+    if (QGuiApplication::platformName() != "xcb") {
+        MESSAGE("skipped: needs an X server (CTest runs it under Xvfb)");
+        return;
+    }
+    MainWindow main;
+    main.Click(1);
+    QTest::qWait(300);
+    // Taken, and seen to be taken, without this program looking at its events.
+    REQUIRE(std::system("printf 'taken by another program' | xclip -i -selection clipboard && "
+                        "for i in $(seq 50); do [ \"$(xclip -o -selection clipboard 2>/dev/null)\" = "
+                        "'taken by another program' ] && exit 0; sleep 0.1; done; exit 1") == 0);
+    main.Press("Command1");
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].title == "Quarvel");
+    CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '521':\n\nCan't open Clipboard", 0) == 0);
+    CHECK(QGuiApplication::clipboard()->text() == "taken by another program");
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}

@@ -55,7 +55,10 @@ TEST_CASE("About shows the About window laid out as its table says") {
     CHECK(about->minimumSize() == about->maximumSize());  // cannot be resized
     CHECK_FALSE(about->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     CHECK(about->windowModality() == Qt::NonModal);
-    CHECK(about->windowIcon().cacheKey() != main.widget->windowIcon().cacheKey());
+    // No icon of its own: none set on it, and none that it shows.
+    CHECK_FALSE(about->testAttribute(Qt::WA_SetWindowIcon));
+    CHECK(about->windowIcon().availableSizes().isEmpty());
+    CHECK_FALSE(main.widget->windowIcon().availableSizes().isEmpty());
 
     struct Expected {
         const char* name;

@@ -36,6 +36,8 @@ TEST_CASE("WithLineBreaks writes every kind of break in one style and nothing el
         {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd", "a\nb\nc\nd"},
         {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n", "\n\n\n\n"},  // CR, CR LF, LF, CR
         {"\n\r", "\r\n\r\n", "\n\n"},                        // LF then CR: two breaks
+        {"a\r\n", "a\r\n", "a\n"},                            // CR LF at the very end: one break
+        {"\r\n", "\r\n", "\n"},
         {"no break\tat all", "no break\tat all", "no break\tat all"},
         {"", "", ""},
     };
@@ -60,6 +62,11 @@ TEST_CASE("twips become pixels at 15 to the pixel at 96 DPI, scaled with the DPI
     CHECK(platform::TwipsToPixels(6120, 144) == 612);
     CHECK(platform::TwipsToPixels(2055, 120) == 171);  // 171.25
     CHECK(platform::TwipsToPixels(0, 96) == 0);
+    // To the nearest pixel, not down: 0.47, 0.53 and 1.53 pixels.
+    CHECK(platform::TwipsToPixels(7, 96) == 0);
+    CHECK(platform::TwipsToPixels(8, 96) == 1);
+    CHECK(platform::TwipsToPixels(23, 96) == 2);
+    CHECK(platform::TwipsToPixels(1815, 144) == 182);  // 181.5
 }
 
 namespace {
@@ -112,4 +119,13 @@ TEST_CASE("an error escaping a handler is shown with its number and description,
     platform::RunHandler(desktop, [&] { ran = true; });
     CHECK(ran);
     CHECK(desktop.messages.empty());
+}
+
+TEST_CASE("a program that cannot start shows why, and ends with code 1") {
+    RecordingDesktop desktop;
+    CHECK(platform::RunProgram(desktop, [] { return 0; }) == 0);
+    CHECK(desktop.messages.empty());
+    CHECK(platform::RunProgram(desktop, []() -> int { throw std::logic_error("a handler is given for X"); }) == 1);
+    REQUIRE(desktop.messages.size() == 1);
+    CHECK(desktop.messages[0].prompt == "Run-time error '51':\n\nInternal error: a handler is given for X");
 }

@@ -17,24 +17,25 @@ namespace {
 // The clipboard, open for the length of a scope.
 class OpenClipboardScope {
 public:
-    explicit OpenClipboardScope(HWND owner) {
+    OpenClipboardScope(HWND owner, const ClipboardCalls& calls) : calls_(calls) {
         // Another program may hold the clipboard for a moment.
-        for (int attempt = 0; attempt < 10 && !(open_ = OpenClipboard(owner)); ++attempt) Sleep(20);
+        for (int attempt = 0; attempt < 10 && !(open_ = calls_.open(owner)); ++attempt) Sleep(20);
     }
     ~OpenClipboardScope() {
-        if (open_) CloseClipboard();
+        if (open_) calls_.close();
     }
     OpenClipboardScope(const OpenClipboardScope&) = delete;
     OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
     bool IsOpen() const { return open_; }
 
 private:
+    const ClipboardCalls& calls_;
     bool open_ = false;
 };
 
 }  // namespace
 
-void SetClipboardUnicodeText(HWND owner, std::string_view text) {
+void SetClipboardUnicodeText(HWND owner, std::string_view text, const ClipboardCalls& calls) {
     const std::wstring wide = Widen(text);
     const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
     OwnedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
@@ -44,10 +45,10 @@ void SetClipboardUnicodeText(HWND owner, std::string_view text) {
     std::memcpy(to, wide.c_str(), bytes);
     GlobalUnlock(memory.get());
 
-    const OpenClipboardScope clipboard(owner);
+    const OpenClipboardScope clipboard(owner, calls);
     if (!clipboard.IsOpen()) Fail(GetLastError());
-    if (!EmptyClipboard()) Fail(GetLastError());
-    if (SetClipboardData(CF_UNICODETEXT, memory.get()) == nullptr) Fail(GetLastError());
+    if (!calls.empty()) Fail(GetLastError());
+    if (calls.set(CF_UNICODETEXT, memory.get()) == nullptr) Fail(GetLastError());
     memory.release();  // the clipboard owns it now
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_text.h"
 #include "routines/loader.h"
 #include "routines/runtime_error.h"
 #include "ui/about/form2.h"
@@ -245,4 +247,58 @@ TEST_CASE("routine files on Windows: opened, then examined; too large or too lon
     }
     SetCurrentDirectoryW(previous);
     RemoveDirectoryW(folder.c_str());
+}
+
+namespace {
+
+HGLOBAL given = nullptr;  // what the stand-in was given to put on the clipboard
+
+HANDLE WINAPI RefusingSetClipboardData(UINT, HANDLE memory) {
+    given = memory;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+BOOL WINAPI CloseClipboardAndForget() {
+    const BOOL closed = CloseClipboard();
+    SetLastError(ERROR_SUCCESS);  // as a later call may
+    return closed;
+}
+
+}  // namespace
+
+TEST_CASE("a clipboard that does not take the text is error 521 in Windows' words, and its memory is freed") {
+    platform::win32::ClipboardCalls calls;
+    calls.set = RefusingSetClipboardData;
+    calls.close = CloseClipboardAndForget;
+    try {
+        platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n", calls);
+        FAIL("no error");
+    } catch (const quarvel::RuntimeError& e) {
+        CHECK(e.Number() == quarvel::kCantOpenClipboard);
+        CHECK(std::string(e.what()) == "Can't open Clipboard: " + platform::win32::SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    REQUIRE(given != nullptr);
+    CHECK(GlobalSize(given) == 0);  // freed: no such memory any more
+
+    // Taken, it belongs to the clipboard, which holds the text.
+    platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n");
+    REQUIRE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    REQUIRE(data != nullptr);
+    CHECK(std::wstring(static_cast<const wchar_t*>(GlobalLock(data))) == L"ld a,1\r\n");
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+TEST_CASE("a control that cannot take a text says so; a handler for a control the window lacks is a fault") {
+    const Form1 form(Desktop());
+    CHECK_THROWS_WITH_AS(const_cast<Form1&>(form).Window().SetText("Picture1", "x"), "Picture1 cannot take a text",
+                         std::logic_error);
+    CHECK_THROWS_WITH_AS(const_cast<Form1&>(form).Window().SetText("Routines", "x"), "Routines cannot take a text",
+                         std::logic_error);
+    CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"Comand1", [] {}}}),
+                         "a handler is given for Comand1, which no control is named", std::logic_error);
+    CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"rouTxt", [] {}}}),
+                         "a handler is given for rouTxt, which never clicks", std::logic_error);
 }

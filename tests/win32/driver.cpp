@@ -382,6 +382,19 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     TakeMessage(program, L"Clip Borad");
     CheckText(ClipboardText(), L"; De\n\tld a,1\nX", "the edited text is what gets copied");
 
+    // Another program holds the clipboard open: error 521, and nothing else;
+    // once it lets go, the next copy works.
+    Check(OpenClipboard(nullptr) != FALSE, "the driver holds the clipboard open");
+    Click(m.copy);
+    const std::wstring held = TakeMessage(program, L"Quarvel");
+    Check(held.find(L"Run-time error '521':") == 0 && held.find(L"Can't open Clipboard: ") != std::wstring::npos,
+          "a clipboard held by another program is error 521: " + Shown(held));
+    Check(TopWindows(program, L"#32770", L"Clip Borad").empty(), "no confirmation");
+    CloseClipboard();
+    Click(m.copy);
+    TakeMessage(program, L"Clip Borad");
+    CheckText(ClipboardText(), L"; De\n\tld a,1\nX", "once let go, the next copy works");
+
 
     // --- A missing file: error 53, nothing else changes, the program goes on ----
     Pick(m.form, m.list, L"Numeric Input");
