@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_text_box.h"
 #include "platform/buffered_printer.h"
 #include "platform/control.h"
 #include "platform/form_window.h"
@@ -18,49 +19,6 @@
 
 using namespace std::string_literals;
 using platform::LineBreak;
-
-namespace {
-
-// A text box the way a backend shows one: every line break as `shownBreak`,
-// selections in its own characters (bytes here).
-class FakeTextBox : public platform::TextBoxControl {
-public:
-    FakeTextBox(LineBreak native, std::string shownBreak)
-        : TextBoxControl("rouTxt", native), shownBreak_(std::move(shownBreak)) {}
-
-    std::string shown;
-    bool edited = false;
-    bool full = false;  // the box cannot hold any more text
-    std::size_t selStart = 0, selEnd = 0;
-
-    // The user types over the whole text.
-    void Type(const std::string& text) {
-        shown = text;
-        edited = true;
-    }
-
-protected:
-    void Show(std::string_view text) override {
-        if (full) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory");
-        shown = platform::ReplaceAll(platform::WithLineBreaks(text, LineBreak::Lf), "\n", shownBreak_);
-        edited = false;
-    }
-    bool Edited() const override { return edited; }
-    std::string Shown() const override { return shown; }
-    std::string_view ShownBreak() const override { return shownBreak_; }
-    std::size_t ShownLength() const override { return shown.size(); }
-    std::pair<std::size_t, std::size_t> ShownSelection() const override { return {selStart, selEnd}; }
-    std::string ShownSelectedText() const override { return shown.substr(selStart, selEnd - selStart); }
-    void SelectShown(std::size_t start, std::size_t end) override {
-        selStart = start;
-        selEnd = end;
-    }
-
-private:
-    std::string shownBreak_;
-};
-
-}  // namespace
 
 TEST_CASE("a text box gives back what it was given until edited, then its text in the given text's breaks") {
     struct Case {
