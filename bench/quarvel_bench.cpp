@@ -1,28 +1,43 @@
-// Quarvel's measures, each against the floor that Qt itself sets:
-//   startup  time to the first painted main window and peak memory, against a
-//            bare Qt window and one showing a line of text, the floor for any
-//            Qt program that shows text (each in a fresh process);
-//   pick     time from a pick to its text shown, for 4 KiB, 1 MiB and 16 MiB
+// Quarvel's measures, each against a floor. Run by bench/run.sh, which gives
+// it a real X server (Xvfb) and the tests' private print server.
+//   startup  time from exec to the first painted main window, and resident
+//            memory then, for Quarvel and for a plain Qt program with the
+//            same controls (start_floor), side by side, each in fresh
+//            processes, interleaved;
+//   pick     time from a pick to its text shown, for 4 KiB, 64 KiB and 1 MiB
 //            routine files, against Qt's own setPlainText of the same text;
+//   worst    for each shape of file the loader takes at its limits (and two
+//            it refuses): the time until the window answers again after a
+//            pick and during Print, and the process's peak memory, each in a
+//            fresh process;
 //   soak     open file descriptors and resident memory after 10 and after
 //            10,000 picks.
-// Runs on Qt's offscreen platform. Usage: quarvel_bench [startup|pick|soak]
+// Usage: quarvel_bench [startup|pick|worst|soak]...
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLabel>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_window.h"
+#include "routines/loader.h"
+#include "shapes.h"
 #include "temp_folder.h"
 #include "ui/main/form1.h"
 
@@ -34,99 +49,113 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Ends the event loop at the first paint of the watched widget.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted) {
-            painted = true;
-            QCoreApplication::exit(0);
-        }
-        return false;
-    }
-    bool painted = false;
-};
-
-// In a child process: start-up to first paint, in ms, and peak resident memory.
-void StartupChild(const std::string& which, int argc, char** argv) {
-    const auto start = Clock::now();
-    QApplication app(argc, argv);
-    FirstPaint watcher;
-    std::unique_ptr<QWidget> plain;
-    std::unique_ptr<platform::qt::QtDesktop> desktop;
-    std::unique_ptr<Form1> form;
-    QWidget* shown = nullptr;
-    if (which != "quarvel") {
-        plain = std::make_unique<QWidget>();
-        plain->resize(408, 461);
-        if (which == "text") new QLabel("A line of text", plain.get());
-        shown = plain.get();
-    } else {
-        desktop = std::make_unique<platform::qt::QtDesktop>();
-        form = std::make_unique<Form1>(*desktop);
-        shown = dynamic_cast<platform::qt::QtWindow&>(form->Window()).Widget();
-    }
-    shown->installEventFilter(&watcher);
-    shown->show();
-    QApplication::exec();
-    const double ms = MillisecondsSince(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.1f %ld\n", ms, usage.ru_maxrss);
+double Monotonic() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-void Startup(const char* self) {
-    for (const char* which : {"bare", "text", "quarvel"}) {
-        double total = 0, best = 1e9;
-        long rss = 0;
-        const int runs = 5;
-        for (int i = 0; i < runs; ++i) {
-            std::string command = std::string(self) + " startup-child " + which;
-            FILE* child = popen(command.c_str(), "r");
-            double ms = 0;
-            long kib = 0;
-            if (child == nullptr || std::fscanf(child, "%lf %ld", &ms, &kib) != 2) {
-                std::fprintf(stderr, "startup child failed\n");
-                return;
-            }
-            pclose(child);
-            total += ms;
-            best = std::min(best, ms);
-            rss = std::max(rss, kib);
-        }
-        std::printf("startup %-8s first paint: mean %6.1f ms, best %6.1f ms; peak memory %6.1f MiB\n", which,
-                    total / runs, best, rss / 1024.0);
-    }
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-std::string RoutineOfSize(std::size_t bytes) {
-    const std::string line = "    ld hl,(ix+12)   ; copy the next row of the sprite into HL\r\n";
+std::string Folder(const char* self) { return std::filesystem::path(self).parent_path().string(); }
+
+// Runs a program and reads what it prints; started and read as one process.
+std::string RunAndRead(const std::vector<std::string>& command) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
     std::string text;
-    while (text.size() + line.size() <= bytes) text += line;
-    text.append(bytes - text.size(), ';');
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
     return text;
 }
 
+// --- startup ------------------------------------------------------------------
+
+void Startup(const char* self) {
+    struct Program {
+        const char* name;
+        std::string path;
+        std::vector<double> ms, rssMiB;
+    };
+    std::vector<Program> programs = {{"floor", Folder(self) + "/start_floor", {}, {}},
+                                     {"quarvel", Folder(self) + "/start_quarvel", {}, {}}};
+    const int runs = 41;
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : programs) {  // interleaved: the machine's moods touch both alike
+            const double started = Monotonic();
+            const std::string out = RunAndRead({program.path});
+            double painted = 0;
+            long rss = 0, peak = 0;
+            if (std::sscanf(out.c_str(), "%lf %ld %ld", &painted, &rss, &peak) != 3) {
+                std::fprintf(stderr, "startup: %s printed nothing (is there an X server?)\n", program.name);
+                return;
+            }
+            if (run == 0) continue;  // the first warms the caches
+            program.ms.push_back(painted - started);
+            program.rssMiB.push_back(rss / 1024.0);
+        }
+    }
+    for (const Program& program : programs) {
+        std::printf("startup %-8s first paint: median %6.1f ms (best %6.1f); resident %5.1f MiB\n", program.name,
+                    Median(program.ms), *std::min_element(program.ms.begin(), program.ms.end()),
+                    Median(program.rssMiB));
+    }
+    std::printf("startup quarvel / floor: time %.3f, memory %.3f (targets: at most 1.10 and 1.05)\n",
+                Median(programs[1].ms) / Median(programs[0].ms), Median(programs[1].rssMiB) / Median(programs[0].rssMiB));
+}
+
+// --- the main window, with messages recorded rather than shown ----------------
+
+class RecordingDesktop : public platform::qt::QtDesktop {
+public:
+    std::vector<std::string> messages;
+    void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+};
+
 struct MainWindow {
-    platform::qt::QtDesktop desktop;
+    RecordingDesktop desktop;
     Form1 form{desktop};
     QWidget* widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
     QListWidget* list = widget->findChild<QListWidget*>("Routines");
     QPlainTextEdit* box = widget->findChild<QPlainTextEdit*>("rouTxt");
 
-    MainWindow() { form.Window().Show(); }
+    MainWindow() {
+        form.Window().Show();
+        QApplication::processEvents();
+    }
 
     // Picks a row as the list's keyboard handling would, and paints the result.
     void Pick(int row) {
         list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         box->viewport()->repaint();
+        QApplication::processEvents();
     }
 };
+
+constexpr int kRandomNumber = 8, kOp1ToDe = 7;  // rows: rand.txt, OP1.txt
+
+
+// --- pick ----------------------------------------------------------------------
 
 void Pick() {
     TempFolder folder;
     MainWindow main;
-    const int rand = 8, other = 7;  // "Random Number" (rand.txt), "OP1 to De"
     folder.Write("OP1.txt", "ret\r\n");
     for (const std::size_t size : {std::size_t{4} << 10, std::size_t{64} << 10, std::size_t{1} << 20}) {
         const std::string text = RoutineOfSize(size);
@@ -134,21 +163,105 @@ void Pick() {
         const int runs = size >= (1u << 20) ? 5 : 20;
         double pickTotal = 0, qtTotal = 0;
         for (int i = 0; i < runs; ++i) {
-            main.Pick(other);
+            main.Pick(kOp1ToDe);
             auto start = Clock::now();
-            main.Pick(rand);
+            main.Pick(kRandomNumber);
             pickTotal += MillisecondsSince(start);
 
-            main.Pick(other);
+            main.Pick(kOp1ToDe);
             start = Clock::now();
             main.box->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
             main.box->viewport()->repaint();
+            QApplication::processEvents();
             qtTotal += MillisecondsSince(start);
         }
         std::printf("pick %5zu KiB: %8.2f ms   Qt setPlainText alone: %8.2f ms   ratio %.2f\n", size >> 10,
                     pickTotal / runs, qtTotal / runs, pickTotal / qtTotal);
     }
 }
+
+// --- worst ---------------------------------------------------------------------
+
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> shapes = WorstShapes(quarvel::kMaxRoutineFileBytes, quarvel::kMaxRoutineLineChars);
+    return shapes;
+}
+
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// In a child process: one shape, picked, then printed. Prints
+// "pickMs peakMiB printMs longestGapMs peakMiB message".
+void WorstChild(const std::string& shape) {
+    TempFolder folder;
+    for (const Shape& each : Shapes())
+        if (each.name == shape) folder.Write("rand.txt", each.make());
+    MainWindow main;
+    const auto start = Clock::now();
+    main.Pick(kRandomNumber);
+    const double pickMs = MillisecondsSince(start);
+    const long pickPeak = PeakKiB();
+    // What the user was told, on one line.
+    const auto said = [&] {
+        if (main.desktop.messages.empty()) return std::string();
+        std::string text = main.desktop.messages[0].substr(0, main.desktop.messages[0].find('\n'));
+        return text;
+    };
+    const std::string message = said();
+
+    // Printing: how long the event loop stays away at most.
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    main.desktop.messages.clear();
+    tick.start();
+    sinceTick.start();
+    clock.start();
+    main.widget->findChild<QPushButton*>("Print")->click();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    const qint64 printMs = clock.elapsed();
+    const std::string printed = main.desktop.messages.empty() ? "printed" : said();
+    std::printf("%.1f %.1f %lld %lld %.1f|%s%s\n", pickMs, pickPeak / 1024.0, static_cast<long long>(printMs),
+                static_cast<long long>(longestGap), PeakKiB() / 1024.0, message.empty() ? "shown, " : (message + ", ").c_str(),
+                printed.c_str());
+}
+
+void Worst(const char* self) {
+    std::printf("worst shapes, at %zu bytes and lines of %zu characters (limits 2000 ms, 300 MiB):\n",
+                static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
+    std::printf("%-30s %8s %9s %9s %16s %9s\n", "shape", "pick ms", "peak MiB", "print ms", "longest wait ms",
+                "peak MiB");
+    for (const Shape& each : Shapes()) {
+        const std::string& shape = each.name;
+        const std::string out = RunAndRead({self, "worst-child", shape});
+        double pickMs = 0, pickPeak = 0, peak = 0;
+        long long printMs = 0, gap = 0;
+        const std::size_t bar = out.find('|');
+        if (std::sscanf(out.c_str(), "%lf %lf %lld %lld %lf", &pickMs, &pickPeak, &printMs, &gap, &peak) != 5) {
+            std::printf("%-30s (failed: %s)\n", shape.c_str(), out.c_str());
+            continue;
+        }
+        std::string outcome = bar == std::string::npos ? "" : out.substr(bar + 1);
+        while (!outcome.empty() && outcome.back() == '\n') outcome.pop_back();
+        std::printf("%-30s %8.1f %9.1f %9lld %16lld %9.1f  %s\n", shape.c_str(), pickMs, pickPeak, printMs, gap, peak,
+                    outcome.c_str());
+    }
+    // The PDFs the print server made of them.
+    const std::filesystem::path pdfs = std::filesystem::path(getenv("HOME") ? getenv("HOME") : "/") / "PDF";
+    std::error_code ignored;
+    for (const auto& file : std::filesystem::directory_iterator(pdfs, ignored))
+        if (file.path().filename().string().find("Quarvel_routine") != std::string::npos)
+            std::filesystem::remove(file.path(), ignored);
+}
+
+// --- soak ----------------------------------------------------------------------
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -173,7 +286,7 @@ void Soak() {
     std::size_t fdsAt10 = 0;
     long rssAt10 = 0;
     for (int i = 1; i <= 10000; ++i) {
-        main.Pick(i % 2 == 0 ? 8 : 7);
+        main.list->setCurrentRow(i % 2 == 0 ? kRandomNumber : kOp1ToDe, QItemSelectionModel::ClearAndSelect);
         QCoreApplication::processEvents();
         if (i == 10) {
             fdsAt10 = OpenDescriptors();
@@ -188,18 +301,23 @@ void Soak() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string what = argc > 1 ? argv[1] : "all";
-    if (what == "startup-child") {
-        StartupChild(argc > 2 ? argv[2] : "quarvel", 1, argv);
-        return 0;
-    }
-    if (what == "startup" || what == "all") Startup(argv[0]);
-    if (what == "pick" || what == "all" || what == "soak") {
+    std::vector<std::string> what(argv + 1, argv + argc);
+    if (what.empty()) what = {"startup", "pick", "worst", "soak"};
+    if (what[0] == "worst-child") {
         int qtArgc = 1;
         QApplication app(qtArgc, argv);
-        if (what != "soak") Pick();
-        if (what != "pick") Soak();
+        WorstChild(what.at(1));
+        std::fflush(stdout);
+        _exit(0);  // the windows go with the process
+    }
+    int qtArgc = 1;
+    std::unique_ptr<QApplication> app;  // for the measures made in this process
+    for (const std::string& measure : what) {
+        if (measure == "startup") Startup(argv[0]);
+        if (measure == "worst") Worst(argv[0]);
+        if ((measure == "pick" || measure == "soak") && !app) app = std::make_unique<QApplication>(qtArgc, argv);
+        if (measure == "pick") Pick();
+        if (measure == "soak") Soak();
     }
     return 0;
 }

@@ -1,16 +1,40 @@
 #include "platform/list_font.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 double FitListFont(double startPoints, const ListRoom& room, const std::function<ListMeasure(double points)>& measure) {
-    double points = startPoints;
-    for (;;) {
+    // Whether every entry fits at the size; also how wide the widest is and
+    // how wide the room then is.
+    struct Trial {
+        bool fits;
+        int widest, width;
+    };
+    const auto trial = [&](double points) {
         const ListMeasure measured = measure(points);
         const bool scrolls = measured.entryHeight * room.entries > room.height;
         const int width = room.width - room.margins - (scrolls ? room.scrollBarWidth : 0);
-        if (measured.widest <= width || points <= kSmallestListPoints) return points;
-        points -= 0.25;
+        return Trial{measured.widest <= width, measured.widest, width};
+    };
+    const Trial first = trial(startPoints);
+    if (first.fits || startPoints <= kSmallestListPoints) return startPoints;
+
+    // Text is about as wide as its size: start from the size that would just
+    // fit (each size measured costs a font), then step a quarter point at a
+    // time to the largest that does, as a search down from the start would.
+    double points = std::floor(startPoints * first.width / std::max(first.widest, 1) * 4) / 4;
+    points = std::clamp(points, kSmallestListPoints, startPoints - 0.25);
+    if (trial(points).fits) {
+        while (points + 0.25 < startPoints && trial(points + 0.25).fits) points += 0.25;
+        return points;
     }
+    while (points > kSmallestListPoints) {
+        points -= 0.25;
+        if (trial(points).fits) return points;
+    }
+    return points;
 }
 
 }  // namespace platform

@@ -17,6 +17,13 @@ QColor ToQColor(const Color& color) {
 }
 
 QFont ToQFont(const FontSpec& spec, const QFont& platformDefault) {
+    // No face named, monospaced: the platform's own monospaced font.
+    if (spec.face.empty() && spec.fallback == FontFamily::Monospace) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (spec.points > 0) font.setPointSizeF(spec.points);
+        if (font.weight() != spec.weight) font.setWeight(static_cast<QFont::Weight>(spec.weight));
+        return font;
+    }
     QFont font = platformDefault;
     QString family = ToQString(spec.face);
     if (family.isEmpty() || !QFontDatabase::hasFamily(family)) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -29,6 +30,9 @@ protected:
         RunPrintJob(
             progress,
             [&] {
+                // Qt's text layout starts timers, which want an event
+                // dispatcher on this thread: making an event loop gives it one.
+                const QEventLoop dispatcher;
                 const std::unique_ptr<PrintDestination> destination = open();
                 const PrintDestination::Paper paper = destination->DefaultPaper();
                 const QPageSize page = paper.width > 0 && paper.height > 0

@@ -16,7 +16,9 @@
 // - The program is aware of the system's DPI and places everything by twips
 //   at that DPI.
 // - Printing lays the text out itself with GDI: a monospaced face, long lines
-//   cut into further lines, the page number at the foot of each page.
+//   cut into further lines, the page number at the foot of each page; on a
+//   thread of its own, with a small progress window and Cancel after half a
+//   second (win32_print_progress.cpp).
 
 #include "platform/win32/win32_desktop.h"
 
@@ -25,6 +27,7 @@
 #include <algorithm>
 
 #include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
@@ -68,7 +71,13 @@ void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) 
 
 void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
-std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(); }
+std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() {
+    return DefaultGdiPrinter([this](PrintProgress& progress, const std::function<bool()>& ended) {
+        std::vector<HWND> windows;
+        for (const Win32Window* window : windows_) windows.push_back(window->Handle());
+        WaitWithProgress(progress, ended, windows, Owner(), dpi_);
+    });
+}
 
 void Win32Desktop::EndProgram() {
     ended_ = true;

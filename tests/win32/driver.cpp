@@ -5,6 +5,7 @@
 //   driver QUARVEL.EXE windows   the windows, picking, copying, errors, About, Quit
 //   driver QUARVEL.EXE print     picks a routine and prints it (the PDF is checked outside)
 //   driver QUARVEL.EXE noprint   printing with no printer gives error 482
+//   driver QUARVEL.EXE printcancel   a long print job shows its progress; Cancel ends it
 //
 // Exit code 0 when every check passed.
 
@@ -484,6 +485,44 @@ int Print(const std::wstring& exe, const std::wstring& folder, bool expectFailur
     return failures;
 }
 
+// A long print job: its progress window shows after half a second while the
+// main window answers but takes no input; Cancel ends the job with no
+// message. The print server's side (no document) is checked by print.sh.
+int PrintCancelled(const std::wstring& exe, const std::wstring& folder) {
+    std::string text = "; cancelled job\r\n";
+    while (text.size() < 1000000) text += "\tld hl,(ix+12) ; the next row\r\n";
+    Write(folder + L"\\rand.txt", text);
+    Program program = Start(exe, folder);
+    MainWindow m = FindMain(program);
+    Pick(m.form, m.list, L"Random Number");
+    Check(WaitFor([&] { return TextOf(m.edit).rfind(L"; cancelled job", 0) == 0; }), "a long routine is shown");
+
+    const auto clicked = std::chrono::steady_clock::now();
+    Click(m.print);
+    HWND progress = WaitForTop(program, L"QuarvelProgress", L"Quarvel");
+    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+    Check(progress != nullptr, "a long print job shows its progress");
+    if (progress == nullptr) return failures;
+    Check(shown.count() >= 450, "after about half a second (" + std::to_string(shown.count()) + " ms)");
+    HWND label = Child(progress, L"Static");
+    HWND cancel = Child(progress, L"Button", L"Cancel");
+    Check(label != nullptr && TextOf(label).rfind(L"Laying out page ", 0) == 0,
+          "it says how far the pages are laid out: " + Shown(label ? TextOf(label) : L""));
+    DWORD_PTR answer = 0;
+    Check(SendMessageTimeoutW(m.form, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0,
+          "the main window answers while the job runs");
+    Check(!IsWindowEnabled(m.form), "and takes no input");
+    Check(cancel != nullptr, "the progress has a Cancel button");
+    Click(cancel);
+    Check(WaitFor([&] { return !IsWindow(progress) || !IsWindowVisible(progress); }, 30000), "Cancel ends the job");
+    Check(WaitFor([&] { return IsWindowEnabled(m.form) != FALSE; }), "the main window takes input again");
+    Check(NoMessageWithin(program, 1000), "cancelled is no error: no message");
+    Click(m.quit);
+    Check(ExitCode(program) == 0, "Quit ends the program with exit code 0");
+    Write(folder + L"\\rand.txt", kFiles[0][1]);
+    return failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -499,6 +538,7 @@ int wmain(int argc, wchar_t** argv) {
     if (scenario == L"windows") result = Windows(exe, folder);
     if (scenario == L"print") result = Print(exe, folder, false);
     if (scenario == L"noprint") result = Print(exe, folder, true);
+    if (scenario == L"printcancel") result = PrintCancelled(exe, folder);
 
     for (const auto& file : kFiles) DeleteFileW((folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0]))).c_str());
     RemoveDirectoryW(folder.c_str());

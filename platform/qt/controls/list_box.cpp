@@ -49,12 +49,19 @@ public:
             .entries = count(),
         };
         QFont font = this->font();
+        // Every entry at the first size; after it only the widest, which
+        // stays the widest as the size shrinks (each shaping costs).
+        int widestRow = -1;
         font.setPointSizeF(FitListFont(font.pointSizeF(), room, [&](double points) {
             QFont trying = font;
             trying.setPointSizeF(points);
             const QFontMetrics metrics(trying);
             int widest = 0;
-            for (int row = 0; row < count(); ++row) widest = std::max(widest, metrics.horizontalAdvance(item(row)->text()));
+            for (int row = 0; row < count(); ++row) {
+                if (widestRow >= 0 && row != widestRow) continue;
+                const int width = metrics.horizontalAdvance(item(row)->text());
+                if (width > widest) widest = width, widestRow = row;
+            }
             return ListMeasure{.widest = widest, .entryHeight = metrics.height()};
         }));
         setFont(font);
