@@ -10,7 +10,8 @@ double FitListFont(double startPoints, const ListRoom& room, const std::function
     // how wide the room then is.
     struct Trial {
         bool fits;
-        int widest, width;
+        double widest;
+        int width;
     };
     const auto trial = [&](double points) {
         const ListMeasure measured = measure(points);
@@ -22,9 +23,10 @@ double FitListFont(double startPoints, const ListRoom& room, const std::function
     if (first.fits || startPoints <= kSmallestListPoints) return startPoints;
 
     // Text is about as wide as its size: start from the size that would just
-    // fit (each size measured costs a font), then step a quarter point at a
-    // time to the largest that does, as a search down from the start would.
-    double points = std::floor(startPoints * first.width / std::max(first.widest, 1) * 4) / 4;
+    // fit, to the nearest quarter point (each size measured costs a font),
+    // then step a quarter point at a time to the largest that does fit, as a
+    // search down from the start would.
+    double points = std::round(startPoints * first.width / std::max(first.widest, 1.0) * 4) / 4;
     points = std::clamp(points, kSmallestListPoints, startPoints - 0.25);
     if (trial(points).fits) {
         while (points + 0.25 < startPoints && trial(points + 0.25).fits) points += 0.25;

@@ -17,10 +17,11 @@ struct ListRoom {
     int entries = 0;
 };
 
-// The entries measured in a font of the given size: the widest entry and the
-// height of one entry, in device pixels.
+// The entries measured in a font of the given size: the widest entry (with
+// the fraction of a pixel where the backend measures one) and the height of
+// one entry, in device pixels.
 struct ListMeasure {
-    int widest = 0;
+    double widest = 0;
     int entryHeight = 0;
 };
 

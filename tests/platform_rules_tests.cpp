@@ -5,6 +5,7 @@
 
 #include <doctest/doctest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -210,7 +211,7 @@ TEST_CASE("closing the main window ends the program; closing another one ends on
 TEST_CASE("a list's font is the largest, in quarter points down to 6, at which every entry fits") {
     // Entries 10 pixels wide per point, 2 pixels high per point; ten of them.
     const auto measure = [](double points) {
-        return platform::ListMeasure{.widest = static_cast<int>(points * 10), .entryHeight = static_cast<int>(points * 2)};
+        return platform::ListMeasure{.widest = std::floor(points * 10), .entryHeight = static_cast<int>(points * 2)};
     };
     struct Case {
         const char* name;

@@ -3,7 +3,8 @@
 // the selected entry is clicked again; moving the focus into it selects
 // nothing and clicks nothing.
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -55,14 +56,14 @@ public:
         font.setPointSizeF(FitListFont(font.pointSizeF(), room, [&](double points) {
             QFont trying = font;
             trying.setPointSizeF(points);
-            const QFontMetrics metrics(trying);
-            int widest = 0;
+            const QFontMetricsF metrics(trying);
+            qreal widest = 0;
             for (int row = 0; row < count(); ++row) {
                 if (widestRow >= 0 && row != widestRow) continue;
-                const int width = metrics.horizontalAdvance(item(row)->text());
+                const qreal width = metrics.horizontalAdvance(item(row)->text());
                 if (width > widest) widest = width, widestRow = row;
             }
-            return ListMeasure{.widest = widest, .entryHeight = metrics.height()};
+            return ListMeasure{.widest = widest, .entryHeight = qCeil(metrics.height())};
         }));
         setFont(font);
     }

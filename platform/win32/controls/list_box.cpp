@@ -76,18 +76,23 @@ private:
         FontSpec trying = spec_.font.value_or(FontSpec{});
         if (trying.points <= 0) trying.points = -MessageFont(dpi).lfHeight * 72.0 / dpi;
         const double start = trying.points;
-        trying.points = FitListFont(start, room, [&](double points) {
+        double inControl = start;  // the size of the font the control has
+        const auto setSize = [&](double points) {
+            if (points == inControl) return;
+            FontSpec sized = trying;
+            sized.points = points;
+            SetFont(MakeFont(sized, dpi));
+            inControl = points;
+        };
+        const double fitting = FitListFont(start, room, [&](double points) {
             // Measured in the control itself: its entries' height follows its font.
-            if (points != start) {
-                FontSpec sized = trying;
-                sized.points = points;
-                SetFont(MakeFont(sized, dpi));
-            }
+            setSize(points);
             int widest = 0;
             for (int row = 0; row < count; ++row) widest = std::max(widest, TextWidth(Handle(), Font(), Entry(row)));
-            return ListMeasure{.widest = widest,
+            return ListMeasure{.widest = static_cast<double>(widest),
                                .entryHeight = static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0))};
         });
+        setSize(fitting);
     }
 };
 
