@@ -17,6 +17,18 @@ ControlSpec& WindowSpec::Add(std::string controlName, ControlKind kind, TwipsRec
     return control;
 }
 
+std::string AccessibleName(const ControlSpec& control) {
+    if (!control.accessibleName.empty()) return control.accessibleName;
+    if (control.kind == ControlKind::Label) return control.text;  // shown as written
+    if (control.kind != ControlKind::PushButton) return {};       // its text is no name
+    std::string name;
+    for (std::size_t i = 0; i < control.text.size(); ++i) {
+        if (control.text[i] == '&' && ++i == control.text.size()) break;  // the mark; "&&" is one "&"
+        name += control.text[i];
+    }
+    return name;
+}
+
 std::string ErrorPrompt(int number, std::string_view description) {
     std::string prompt = "Run-time error '" + std::to_string(number) + "':\n\n";
     prompt += description;

@@ -76,7 +76,17 @@ struct ControlSpec {
     std::optional<Color> backColor;
     std::optional<Color> foreColor;
     std::optional<FontSpec> font;    // none: the platform's default
+    // What a screen reader calls the control, and says of it. A button or a
+    // label is named by its caption (see AccessibleName); any other control
+    // needs a name here.
+    std::string accessibleName;
+    std::string accessibleDescription;
 };
+
+// The control's accessible name: the one its row gives; else a label's
+// caption, or a button's without the access-key mark ("&Quit" is "Quit",
+// "&&" is "&"); else none.
+std::string AccessibleName(const ControlSpec& control);
 
 // A window declared as data; controls are listed in tab order.
 struct WindowSpec {

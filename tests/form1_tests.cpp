@@ -434,3 +434,38 @@ TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, wi
     CHECK(QGuiApplication::clipboard()->text() == "taken by another program");
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
+
+TEST_CASE("screen readers: the windows are named by their captions, every control by its table") {
+    MainWindow main;
+    CHECK(main.widget->accessibleName() == "Quarvel");
+    struct Expected {
+        const char* control;
+        QString name;
+        bool described;
+    };
+    const Expected controls[] = {
+        {"Picture1", "Banner", true},          {"rouTxt", "Routine text", true},
+        {"Routines", "Routines", true},        {"Command1", "Add to Clip Board", false},
+        {"Command2", "About", false},          {"Command3", "Quit", false},
+        {"Print", "Print Routine", false},
+    };
+    for (const Expected& c : controls) {
+        CAPTURE(c.control);
+        const QWidget* widget = main.Control<QWidget>(c.control);
+        CHECK(widget->accessibleName() == c.name);
+        CHECK(widget->accessibleDescription().isEmpty() == !c.described);
+    }
+    main.Press("Command2");
+    QWidget* about = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "Form2") about = window;
+    REQUIRE(about != nullptr);
+    CHECK(about->accessibleName() == "Form2");
+    for (const platform::ControlSpec& row : Form2::Layout().controls) {
+        CAPTURE(row.name);
+        const auto* widget = about->findChild<QWidget*>(QString::fromStdString(row.name));
+        REQUIRE(widget != nullptr);
+        CHECK_FALSE(widget->accessibleName().isEmpty());
+        if (row.kind == platform::ControlKind::Label) CHECK(widget->accessibleName().toStdString() == row.text);
+    }
+}

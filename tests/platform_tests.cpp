@@ -129,3 +129,29 @@ TEST_CASE("a program that cannot start shows why, and ends with code 1") {
     REQUIRE(desktop.messages.size() == 1);
     CHECK(desktop.messages[0].prompt == "Run-time error '51':\n\nInternal error: a handler is given for X");
 }
+
+TEST_CASE("a control's accessible name: its own, a label's caption, or a button's without the access-key mark") {
+    using platform::ControlKind;
+    struct Case {
+        ControlKind kind;
+        std::string text, name, expected;
+    };
+    const Case cases[] = {
+        {ControlKind::PushButton, "&Add to Clip Board", "", "Add to Clip Board"},
+        {ControlKind::PushButton, "About", "", "About"},
+        {ControlKind::PushButton, "Fish && &Chips", "", "Fish & Chips"},
+        {ControlKind::PushButton, "Odd&", "", "Odd"},
+        {ControlKind::Label, "Tom & Jerry", "", "Tom & Jerry"},  // a label shows "&" as it is
+        {ControlKind::TextBox, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
+        {ControlKind::TextBox, "text", "Routine text", "Routine text"},
+        {ControlKind::PushButton, "&Quit", "Leave", "Leave"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.text);
+        platform::ControlSpec spec;
+        spec.kind = c.kind;
+        spec.text = c.text;
+        spec.accessibleName = c.name;
+        CHECK(platform::AccessibleName(spec) == c.expected);
+    }
+}

@@ -59,6 +59,8 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
 
 QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlContext& context) {
     widget->setObjectName(ToQString(spec.name));
+    widget->setAccessibleName(ToQString(AccessibleName(spec)));
+    widget->setAccessibleDescription(ToQString(spec.accessibleDescription));
     if (spec.font) widget->setFont(ToQFont(*spec.font, widget->font()));
     widget->setGeometry(TwipsToPixels(spec.bounds.left, context.dpi), TwipsToPixels(spec.bounds.top, context.dpi),
                         TwipsToPixels(spec.bounds.width, context.dpi), TwipsToPixels(spec.bounds.height, context.dpi));

@@ -36,8 +36,9 @@ struct MadeControl {
 QUARVEL_CONTROL_KINDS(QUARVEL_QT_DECLARE_MAKER)
 #undef QUARVEL_QT_DECLARE_MAKER
 
-// Gives a made widget what every control has: its name, its font, and its
-// place and size in twips scaled to the context's DPI. Returns the widget.
+// Gives a made widget what every control has: its name, its accessible name
+// and description, its font, and its place and size in twips scaled to the
+// context's DPI. Returns the widget.
 QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlContext& context);
 
 // The control's own colours, where its row gives any: the background in the

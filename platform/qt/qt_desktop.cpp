@@ -35,6 +35,7 @@ namespace platform::qt {
 QtDesktop::QtDesktop() {
     // The program ends only by "Quit" or by closing the main window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    InstallFormAccessibility();
 }
 
 double QtDesktop::DotsPerInch() const {

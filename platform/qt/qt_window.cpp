@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPalette>
@@ -17,7 +19,16 @@ using Maker = MadeControl (*)(const ControlSpec&, const ControlContext&);
 constexpr Maker kMakers[] = {QUARVEL_CONTROL_KINDS(QUARVEL_QT_MAKER_ENTRY)};
 #undef QUARVEL_QT_MAKER_ENTRY
 
+// A window is a frame to a screen reader (a plain top-level widget would be
+// a "filler"), named by its caption.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<FormWidget*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
+
+void InstallFormAccessibility() { QAccessible::installFactory(FormAccessible); }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
     closed_();
@@ -30,6 +41,7 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
     const double dpi = desktop.DotsPerInch();
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
+    form_->setAccessibleName(ToQString(spec.caption));
     const QSize client(TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi));
     form_->resize(client);
     if (spec.frame == FrameStyle::FixedSingle) {

@@ -23,6 +23,9 @@ private:
     std::function<void()> closed_;
 };
 
+// Makes windows frames to screen readers; once, before the first window.
+void InstallFormAccessibility();
+
 // A window built from a WindowSpec: a FormWidget holding one widget per row.
 class QtWindow : public FormWindow {
 public:

@@ -26,7 +26,10 @@ platform::WindowSpec MakeLayout() {
     const FontSpec calculator{.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 8.25, .weight = 400};
 
     // The banner from its top-left corner: only its top strip fits.
-    form.Add("Picture1", ControlKind::PictureBox, {360, 120, 5895, 855}).picture = "banner.jpg";
+    ControlSpec& picture = form.Add("Picture1", ControlKind::PictureBox, {360, 120, 5895, 855});
+    picture.picture = "banner.jpg";
+    picture.accessibleName = "Banner";
+    picture.accessibleDescription = "Quarvel";
     label("Label1", {1320, 1080, 3855, 255}, "Created by - Dravik",
           {.face = "MS Serif", .fallback = FontFamily::Serif, .points = 13.5, .weight = 700});
     label("Label2", {1200, 1800, 4455, 255}, "Special Thanks",

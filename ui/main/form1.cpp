@@ -26,12 +26,20 @@ platform::WindowSpec MakeLayout() {
         .icon = "quarvel.ico",
         .controls = {},
     };
-    form.Add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055}).picture = "banner.jpg";
+    ControlSpec& picture = form.Add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055});
+    picture.picture = "banner.jpg";
+    picture.accessibleName = "Banner";
+    picture.accessibleDescription = "Quarvel, Z80 routine library for calculator programs";
 
     ControlSpec& rouTxt = form.Add("rouTxt", ControlKind::TextBox, {120, 2640, 3375, 4095}, kBannerLine);
     rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
+    rouTxt.accessibleName = "Routine text";
+    rouTxt.accessibleDescription =
+        "The picked routine's text, which can be edited; Add to Clip Board copies it and Print Routine prints it";
 
     ControlSpec& routines = form.Add("Routines", ControlKind::ListBox, {3600, 2640, 2415, 1620});
+    routines.accessibleName = "Routines";
+    routines.accessibleDescription = "The ten routines; picking one shows its text";
     routines.items = DisplayNames();
     routines.sorted = true;
     routines.backColor = platform::Rgb{64, 64, 64};
