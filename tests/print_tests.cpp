@@ -98,9 +98,12 @@ std::vector<std::string> TakeDocuments(Wanted wanted, size_t count, int seconds 
         std::error_code error;
         for (const auto& file : fs::directory_iterator(PdfFolder(), error)) {
             if (file.path().extension() != ".pdf") continue;
+            // A document still being written has no page count yet.
+            const std::string pages =
+                Output("pdfinfo " + Quoted(file.path()) + " 2>/dev/null | sed -n 's/^Pages: *//p'");
+            if (pages.empty()) continue;
             const std::string text = Output("pdftotext -layout " + Quoted(file.path()) + " - 2>/dev/null");
             if (!wanted(file.path(), text)) continue;
-            std::string pages = Output("pdfinfo " + Quoted(file.path()) + " 2>/dev/null | sed -n 's/^Pages: *//p'");
             documents.push_back("pages " + pages + text);
             fs::remove(file.path());
         }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
 #include "routines/runtime_error.h"
@@ -32,8 +33,8 @@ std::wstring WindowTextOf(HWND hwnd) {
 }
 
 Win32Control::Win32Control(const ControlSpec& spec, const ControlContext& context, const wchar_t* windowClass,
-                           DWORD style, DWORD exStyle, const std::wstring& caption)
-    : spec_(spec) {
+                           DWORD style, DWORD exStyle, const std::wstring& caption, Naming naming)
+    : spec_(spec), names_(context.names) {
     if (spec.foreColor) foreColor_ = ToColorRef(*spec.foreColor);
     if (spec.foreColor && spec.backColor && std::holds_alternative<SystemColor>(*spec.foreColor)) {
         foreColor_ = Readable(foreColor_, ToColorRef(*spec.backColor));
@@ -41,14 +42,30 @@ Win32Control::Win32Control(const ControlSpec& spec, const ControlContext& contex
     if (spec.backColor) backBrush_.reset(CreateSolidBrush(ToColorRef(*spec.backColor)));
 
     const RECT r = Bounds(context.dpi);
+    if (naming == Naming::Label) {
+        // Screen readers name a text box or a list after the label just before
+        // it; this one takes no room and no input.
+        nameLabel_.reset(CreateWindowExW(0, L"STATIC", Widen(AccessibleName(spec)).c_str(),
+                                         WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, r.left, r.top, 0, 0,
+                                         context.form, nullptr, GetModuleHandleW(nullptr), nullptr));
+        if (!nameLabel_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
+    }
     hwnd_.reset(CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, context.form,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(context.id)), GetModuleHandleW(nullptr),
                                 nullptr));
     if (!hwnd_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
+    if (names_ != nullptr) names_->Name(hwnd_.get(), AccessibleName(spec), spec.accessibleDescription);
+}
+
+void Win32Control::Forget() {
+    if (names_ != nullptr) names_->Forget(hwnd_.get());
+    hwnd_.release();
+    nameLabel_.release();
 }
 
 Win32Control::~Win32Control() {
+    if (hwnd_ && names_ != nullptr) names_->Forget(hwnd_.get());
     if (hwnd_ && system_ != nullptr) {
         // Back to the system's own procedure before the window goes.
         SetWindowLongPtrW(hwnd_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_));

@@ -17,9 +17,12 @@
 
 namespace platform::win32 {
 
+class AccessibleNames;
+
 // What a control is made in.
 struct ControlContext {
     HWND form = nullptr;
+    AccessibleNames* names = nullptr;  // where its accessible name is given
     int id = 0;                      // the child window's id
     double dpi = 96.0;               // what twips are scaled with
     COLORREF formBack = RGB(192, 192, 192);  // the window's background
@@ -46,12 +49,19 @@ public:
 
     // The window system destroyed the child window (with its parent): the
     // handle is no longer the control's to destroy.
-    void Forget() { hwnd_.release(); }
+    void Forget();
 
 protected:
+    // How a screen reader finds the control's name, besides the
+    // accessibility property service (which not every Windows honours).
+    enum class Naming {
+        Caption,  // its own caption is its name
+        Label,    // a label of no size just before it in the window's order
+    };
+
     // Makes the child window; RuntimeError 7 when it cannot be made.
     Win32Control(const ControlSpec& spec, const ControlContext& context, const wchar_t* windowClass, DWORD style,
-                 DWORD exStyle = 0, const std::wstring& caption = {});
+                 DWORD exStyle = 0, const std::wstring& caption = {}, Naming naming = Naming::Caption);
 
     // From then on the control's messages reach Procedure first.
     void Subclass();
@@ -71,6 +81,8 @@ protected:
 private:
     static LRESULT CALLBACK Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    AccessibleNames* names_;
+    OwnedWindow nameLabel_;  // Naming::Label only
     OwnedFont font_;
     OwnedBrush backBrush_;  // its own background, if it has one
     COLORREF foreColor_ = 0;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
@@ -37,6 +38,7 @@ namespace platform::win32 {
 Win32Desktop::Win32Desktop() {
     SetProcessDPIAware();
     oleStarted_ = SUCCEEDED(OleInitialize(nullptr));  // the OLE picture decodes the banner
+    names_ = std::make_unique<AccessibleNames>();
     HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -44,6 +46,7 @@ Win32Desktop::Win32Desktop() {
 }
 
 Win32Desktop::~Win32Desktop() {
+    names_.reset();
     if (oleStarted_) OleUninitialize();
 }
 

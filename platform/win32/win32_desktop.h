@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/desktop.h"
@@ -9,6 +10,7 @@
 namespace platform::win32 {
 
 class Win32Window;
+class AccessibleNames;
 
 // The desktop services on plain Win32: USER controls, MessageBoxW, the
 // clipboard as CF_UNICODETEXT and the default printer through GDI.
@@ -28,6 +30,7 @@ public:
 
     // Dots per inch that twips are scaled with.
     double DotsPerInch() const { return dpi_; }
+    AccessibleNames* Names() { return names_.get(); }
     bool Ended() const { return ended_; }
 
     // Windows register themselves so that the message loop can give them
@@ -41,6 +44,7 @@ private:
     double dpi_ = 96.0;
     bool ended_ = false;
     bool oleStarted_ = false;
+    std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;
     std::vector<Win32Window*> windows_;
 };

@@ -56,7 +56,8 @@ Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers
     controls_.reserve(spec.controls.size());
     int id = 100;
     for (const ControlSpec& row : spec.controls) {
-        const ControlContext context{.form = hwnd_.get(), .id = id++, .dpi = dpi, .formBack = back.lbColor};
+        const ControlContext context{
+            .form = hwnd_.get(), .names = desktop.Names(), .id = id++, .dpi = dpi, .formBack = back.lbColor};
         controls_.push_back(kMakers[static_cast<std::size_t>(row.kind)](row, context));
         AddControl(*controls_.back().control);
     }

@@ -5,6 +5,9 @@
 #include <doctest/doctest.h>
 #include <windows.h>
 
+#include <oleacc.h>
+
+#include <cwchar>
 #include <cwctype>
 #include <functional>
 #include <string>
@@ -301,4 +304,95 @@ TEST_CASE("a control that cannot take a text says so; a handler for a control th
                          "a handler is given for Comand1, which no control is named", std::logic_error);
     CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"rouTxt", [] {}}}),
                          "a handler is given for rouTxt, which never clicks", std::logic_error);
+}
+
+namespace {
+
+// What a screen reader hears of a window: its accessible name and role.
+struct Heard {
+    std::wstring name;
+    long role = 0;
+};
+
+Heard Hear(HWND window, LONG object = OBJID_CLIENT) {
+    Heard heard;
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(object), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))) ||
+        accessible == nullptr) {
+        return heard;
+    }
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) heard.name = name;
+    SysFreeString(name);
+    VARIANT role;
+    VariantInit(&role);
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) heard.role = role.lVal;
+    accessible->Release();
+    return heard;
+}
+
+}  // namespace
+
+TEST_CASE("screen readers hear every control's name, as far as Wine's accessibility goes") {
+    // Wine names a window after its text, an edit control after the label
+    // before it; it does not yet take names given through the accessibility
+    // property service (SetHwndPropStr is not implemented), nor name a list
+    // after its label, which Windows does: for the list, the label is checked.
+    const Form1 form(Desktop());
+    HWND main = FindWindowW(L"QuarvelForm", L"Quarvel");
+    REQUIRE(main != nullptr);
+    CHECK(Hear(main).name == L"Quarvel");
+    struct Expected {
+        const char* control;
+        const wchar_t* name;
+    };
+    const Expected expected[] = {
+        {"Picture1", L"Banner"},          {"rouTxt", L"Routine text"},  {"Command1", L"Add to Clip Board"},
+        {"Command2", L"About"},           {"Command3", L"Quit"},        {"Print", L"Print Routine"},
+    };
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(main, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    const auto find = [&](const wchar_t* windowClass, int nth) {
+        for (HWND child : children) {
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpiW(name, windowClass) == 0 && nth-- == 0) return child;
+        }
+        return static_cast<HWND>(nullptr);
+    };
+    const HWND windows[] = {find(L"Static", 0), find(L"Edit", 0),   find(L"Button", 0),
+                            find(L"Button", 1), find(L"Button", 2), find(L"Button", 3)};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        CAPTURE(std::string(expected[i].control));
+        REQUIRE(windows[i] != nullptr);
+        CHECK(Hear(windows[i]).name == expected[i].name);
+    }
+    HWND list = find(L"ListBox", 0);
+    REQUIRE(list != nullptr);
+    HWND label = GetWindow(list, GW_HWNDPREV);
+    wchar_t labelClass[32] = {}, labelText[64] = {};
+    GetClassNameW(label, labelClass, 32);
+    GetWindowTextW(label, labelText, 64);
+    CHECK(lstrcmpiW(labelClass, L"Static") == 0);
+    CHECK(std::wstring(labelText) == L"Routines");
+    RECT room{};
+    GetWindowRect(label, &room);
+    CHECK(room.right - room.left == 0);  // it takes no room
+
+    const Form2 about(Desktop());
+    HWND aboutWindow = FindWindowW(L"QuarvelForm", L"Form2");
+    REQUIRE(aboutWindow != nullptr);
+    CHECK(Hear(aboutWindow).name == L"Form2");
+    std::vector<std::wstring> heard;
+    for (HWND child = GetWindow(aboutWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        heard.push_back(Hear(child).name);
+    const std::vector<std::wstring> wanted = {L"Banner",  L"Created by - Dravik", L"Special Thanks", L"Tessoly",
+                                              L"All of the authors of there routines", L"Close"};
+    CHECK(heard == wanted);
 }

@@ -19,7 +19,7 @@ public:
     ListBox(const ControlSpec& spec, const ControlContext& context)
         : Win32Control(spec, context, L"LISTBOX",
                        WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (spec.sorted ? LBS_SORT : 0),
-                       WS_EX_CLIENTEDGE),
+                       WS_EX_CLIENTEDGE, {}, Naming::Label),
           Control(spec.name) {
         Subclass();
         for (const std::string& item : spec.items) {

@@ -8,6 +8,7 @@
 
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_picture.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform::win32 {
 namespace {
@@ -15,7 +16,8 @@ namespace {
 class PictureBox : public Win32Control, public Control {
 public:
     PictureBox(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"STATIC", SS_BITMAP), Control(spec.name), background_(context.formBack) {
+        : Win32Control(spec, context, L"STATIC", SS_BITMAP, 0, Widen(AccessibleName(spec))), Control(spec.name),
+          background_(context.formBack) {
         Subclass();
     }
     ~PictureBox() override {

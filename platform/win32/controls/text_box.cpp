@@ -28,7 +28,7 @@ public:
         : Win32Control(spec, context, L"EDIT",
                        WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
                            ES_WANTRETURN | ES_NOHIDESEL,
-                       WS_EX_CLIENTEDGE),
+                       WS_EX_CLIENTEDGE, {}, Naming::Label),
           TextBoxControl(spec.name, LineBreak::CrLf) {
         Subclass();
         SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
