@@ -13,8 +13,10 @@
 // - The list's font shrinks, in quarter points, until every entry shows
 //   whole; a label whose stand-in face is taller than its box grows downwards.
 // - The picture is scaled with the screen's DPI, as every length is.
-// - The program is aware of the system's DPI and places everything by twips
-//   at that DPI.
+// - The program is aware of each monitor's DPI (version 2; of the system's
+//   where Windows lacks the calls, which are looked up at run time,
+//   win32_dpi.cpp) and places everything by twips at its window's DPI,
+//   again when the window moves to a monitor of another (WM_DPICHANGED).
 // - Printing lays the text out itself with GDI: a monospaced face, long lines
 //   cut into further lines, the page number at the foot of each page; on a
 //   thread of its own, with a small progress window and Cancel after half a
@@ -28,6 +30,7 @@
 
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_clipboard.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
@@ -36,7 +39,7 @@
 namespace platform::win32 {
 
 Win32Desktop::Win32Desktop() {
-    SetProcessDPIAware();
+    BecomeDpiAware();
     oleStarted_ = SUCCEEDED(OleInitialize(nullptr));  // the OLE picture decodes the banner
     names_ = std::make_unique<AccessibleNames>();
     HDC screen = GetDC(nullptr);

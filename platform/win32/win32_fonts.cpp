@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform::win32 {
@@ -48,18 +49,7 @@ std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault) 
     return spec.fallback == FontFamily::SansSerif ? platformDefault : std::wstring();
 }
 
-LOGFONTW MessageFont(double dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    // The system gives it for the screen's DPI at start.
-    const WindowDc screen(nullptr);
-    const int systemDpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    if (systemDpi > 0 && std::lround(dpi) != systemDpi) {
-        metrics.lfMessageFont.lfHeight = static_cast<LONG>(std::lround(metrics.lfMessageFont.lfHeight * dpi / systemDpi));
-    }
-    return metrics.lfMessageFont;
-}
+LOGFONTW MessageFont(double dpi) { return NonClientMetrics(dpi).lfMessageFont; }
 
 OwnedFont MakeFont(const FontSpec& spec, double dpi) {
     LOGFONTW font = MessageFont(dpi);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_text.h"
 #include "routines/runtime_error.h"
@@ -26,30 +27,28 @@ OwnedIcon LoadIconSized(const std::wstring& name, int size) {
 
 Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers handlers)
     : FormWindow(desktop, std::move(handlers)), win32Desktop_(desktop) {
-    const double dpi = desktop.DotsPerInch();
+    dpi_ = desktop.DotsPerInch();
     if (spec.backColor) {
         ownBackBrush_.reset(CreateSolidBrush(ToColorRef(*spec.backColor)));
         backBrush_ = ownBackBrush_.get();
     } else {
         backBrush_ = GetSysColorBrush(COLOR_BTNFACE);
     }
-    const DWORD style = spec.frame == FrameStyle::Sizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
-    const DWORD exStyle = WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi)};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    style_ = spec.frame == FrameStyle::Sizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
+    clientTwips_ = {spec.clientWidth, spec.clientHeight};
+    const SIZE size = FrameSize(dpi_);
     // The procedure takes the window into hwnd_ as it is made.
-    CreateWindowExW(exStyle, kClassName, Widen(spec.caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                    this);
+    CreateWindowExW(kExStyle, kClassName, Widen(spec.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                    size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make a window");
-
-    if (!spec.icon.empty()) {
-        const std::wstring icon = ResourceName(spec.icon);
-        bigIcon_ = LoadIconSized(icon, GetSystemMetrics(SM_CXICON));
-        smallIcon_ = LoadIconSized(icon, GetSystemMetrics(SM_CXSMICON));
-        SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-        SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    // Made on a monitor of another DPI than the system's: its size for that one.
+    if (const double shown = WindowDpi(hwnd_.get(), dpi_); shown != dpi_) {
+        dpi_ = shown;
+        const SIZE sized = FrameSize(dpi_);
+        SetWindowPos(hwnd_.get(), nullptr, 0, 0, sized.cx, sized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    icon_ = spec.icon.empty() ? std::wstring() : ResourceName(spec.icon);
+    SetIcons();
 
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
@@ -57,7 +56,7 @@ Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers
     int id = 100;
     for (const ControlSpec& row : spec.controls) {
         const ControlContext context{
-            .form = hwnd_.get(), .names = desktop.Names(), .id = id++, .dpi = dpi, .formBack = back.lbColor};
+            .form = hwnd_.get(), .names = desktop.Names(), .id = id++, .dpi = dpi_, .formBack = back.lbColor};
         controls_.push_back(kMakers[static_cast<std::size_t>(row.kind)](row, context));
         AddControl(*controls_.back().control);
     }
@@ -68,6 +67,32 @@ Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers
 
 Win32Window::~Win32Window() {
     if (registered_) win32Desktop_.Remove(this);
+}
+
+SIZE Win32Window::FrameSize(double dpi) const {
+    RECT frame{0, 0, TwipsToPixels(clientTwips_.cx, dpi), TwipsToPixels(clientTwips_.cy, dpi)};
+    AdjustForDpi(frame, style_, kExStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32Window::SetIcons() {
+    if (icon_.empty()) return;
+    // The sizes Windows wants at this DPI; the old icons go once replaced.
+    OwnedIcon big = LoadIconSized(icon_, MetricForDpi(SM_CXICON, dpi_));
+    OwnedIcon small = LoadIconSized(icon_, MetricForDpi(SM_CXSMICON, dpi_));
+    SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
+}
+
+void Win32Window::DpiChanged(double dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    SetWindowPos(hwnd_.get(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const MadeControl& made : controls_) made.native->Place(dpi);
+    SetIcons();
+    InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }
 
 const MadeControl* Win32Window::FromHandle(HWND child) const {
@@ -125,6 +150,11 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE:
             if (ClosedByWindowSystem()) DestroyWindow(hwnd_.get());
+            return 0;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another DPI: everything placed again by
+            // its twips at the new one, in the size Windows suggests.
+            DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         default:
             break;

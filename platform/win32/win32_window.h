@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/form_window.h"
@@ -26,6 +27,8 @@ public:
     void Hide() override;
 
     HWND Handle() const { return hwnd_.get(); }
+    // The DPI it is placed at.
+    double Dpi() const { return dpi_; }
 
     static constexpr const wchar_t* kClassName = L"QuarvelForm";
     // Once, before the first window.
@@ -35,8 +38,18 @@ private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     const MadeControl* FromHandle(HWND child) const;
+    // The window's size for its client area at a DPI.
+    SIZE FrameSize(double dpi) const;
+    void SetIcons();
+    void DpiChanged(double dpi, const RECT& suggested);
+
+    static constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
     Win32Desktop& win32Desktop_;
+    double dpi_ = 96.0;
+    DWORD style_ = 0;
+    SIZE clientTwips_{};
+    std::wstring icon_;  // its resource name; empty for none
     // Declared before the window, so that they outlive it.
     OwnedBrush ownBackBrush_;
     HBRUSH backBrush_ = nullptr;  // ownBackBrush_, or a system brush

@@ -7,6 +7,7 @@
 
 #include <oleacc.h>
 
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
@@ -395,4 +396,108 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
     const std::vector<std::wstring> wanted = {L"Banner",  L"Created by - Dravik", L"Special Thanks", L"Tessoly",
                                               L"All of the authors of there routines", L"Close"};
     CHECK(heard == wanted);
+}
+
+namespace {
+
+// The controls of a window, in the order of its table (the labels of no
+// size that name a text box or a list left out).
+std::vector<HWND> TableControls(HWND window) {
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        if (r.right == r.left) continue;
+        controls.push_back(child);
+    }
+    return controls;
+}
+
+RECT PlaceInParent(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int FontHeight(HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return std::abs(font.lfHeight);
+}
+
+// Checks every control of Form1 placed by its twips at the DPI.
+void CheckPlacedAt(HWND window, double dpi) {
+    const platform::WindowSpec& layout = Form1::Layout();
+    const std::vector<HWND> controls = TableControls(window);
+    REQUIRE(controls.size() == layout.controls.size());
+    RECT client{};
+    GetClientRect(window, &client);
+    CHECK(client.right == platform::TwipsToPixels(layout.clientWidth, dpi));
+    CHECK(client.bottom == platform::TwipsToPixels(layout.clientHeight, dpi));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const platform::TwipsRect& twips = layout.controls[i].bounds;
+        CAPTURE(layout.controls[i].name);
+        const RECT r = PlaceInParent(controls[i]);
+        CHECK(r.left == platform::TwipsToPixels(twips.left, dpi));
+        CHECK(r.top == platform::TwipsToPixels(twips.top, dpi));
+        CHECK(r.right - r.left == platform::TwipsToPixels(twips.width, dpi));
+        CHECK(r.bottom - r.top == platform::TwipsToPixels(twips.height, dpi));
+    }
+    // The banner's picture fills its box at this DPI.
+    BITMAP picture{};
+    GetObjectW(reinterpret_cast<HBITMAP>(SendMessageW(controls[0], STM_GETIMAGE, IMAGE_BITMAP, 0)), sizeof picture,
+               &picture);
+    CHECK(picture.bmWidth == platform::TwipsToPixels(layout.controls[0].bounds.width, dpi));
+    // Every entry of the list shows whole in its font at this DPI.
+    HWND list = controls[2];
+    RECT inside{};
+    GetClientRect(list, &inside);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    for (int row = 0; row < 10; ++row) {
+        wchar_t entry[64] = {};
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(entry));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, entry, static_cast<int>(wcslen(entry)), &size);
+        CHECK(size.cx < inside.right);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(list, dc);
+}
+
+}  // namespace
+
+TEST_CASE("moved to a monitor of another DPI, the window places everything again by its twips") {
+    // Wine has no monitors of their own DPI, so the message Windows sends a
+    // window moved to one is sent here, as Windows sends it.
+    Form1 form(Desktop());
+    form.Window().Show();
+    HWND window = FindWindowW(L"QuarvelForm", L"Quarvel");
+    REQUIRE(window != nullptr);
+    HDC screen = GetDC(nullptr);
+    const int startDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    CheckPlacedAt(window, startDpi);
+    const int textFont = FontHeight(TableControls(window)[1]);
+
+    for (const int dpi : {144, 120, startDpi}) {
+        CAPTURE(dpi);
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        // As Windows suggests it: a place on the new monitor, the frame for
+        // the client area at the new DPI.
+        RECT wanted{0, 0, platform::TwipsToPixels(Form1::Layout().clientWidth, dpi),
+                    platform::TwipsToPixels(Form1::Layout().clientHeight, dpi)};
+        AdjustWindowRectEx(&wanted, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+        const RECT given{frame.left + 10, frame.top + 10, frame.left + 10 + wanted.right - wanted.left,
+                         frame.top + 10 + wanted.bottom - wanted.top};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&given));
+        GetWindowRect(window, &frame);
+        CHECK(frame.left == given.left);
+        CHECK(frame.top == given.top);
+        CHECK(frame.right - frame.left == given.right - given.left);  // the size Windows suggests
+        CheckPlacedAt(window, dpi);
+        CHECK(std::abs(FontHeight(TableControls(window)[1]) - textFont * dpi / static_cast<double>(startDpi)) <= 1.0);
+    }
 }

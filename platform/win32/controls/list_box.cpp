@@ -8,6 +8,7 @@
 
 #include "platform/list_font.h"
 #include "platform/win32/win32_control.h"
+#include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
 
@@ -71,7 +72,7 @@ private:
         const ListRoom room{.width = inside.right,
                             .height = inside.bottom,
                             .margins = 4,
-                            .scrollBarWidth = GetSystemMetrics(SM_CXVSCROLL),
+                            .scrollBarWidth = MetricForDpi(SM_CXVSCROLL, dpi),
                             .entries = count};
         FontSpec trying = spec_.font.value_or(FontSpec{});
         if (trying.points <= 0) trying.points = -MessageFont(dpi).lfHeight * 72.0 / dpi;
