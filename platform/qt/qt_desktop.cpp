@@ -13,7 +13,9 @@
 // - The list's font shrinks, in quarter points, until every entry shows
 //   whole; a label whose stand-in face is taller than its box grows downwards.
 // - The clipboard cannot say whether the window system took the text, so it
-//   is read back; error 521 when it differs.
+//   is read back; error 521 when it differs. On X11 a program's clipboard
+//   ends with it: at the end the text goes to a clipboard manager, or to a
+//   keeper process of the program's own (clipboard_keeper.h).
 // - Printing goes through CUPS itself (cups_printer.cpp): a monospaced face,
 //   long lines wrapped, the page number at the foot of each page.
 
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "platform/qt/clipboard_keeper.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
 #include "routines/runtime_error.h"
@@ -84,7 +87,9 @@ int QtDesktop::Run(Window& mainWindow) {
     window.MakeMain();
     mainWidget_ = window.Widget();
     window.Show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    KeepClipboardAtEnd();
+    return code;
 }
 
 }  // namespace platform::qt

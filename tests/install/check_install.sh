@@ -5,13 +5,15 @@
 # validators accept; then starts the desktop entry's command in its folder
 # under a real X server and checks that a pick shows an installed routine and
 # that printing it reaches the test print server.
-# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER MODULE_FOLDER
-# MODULE_FOLDER: where the printing module goes, relative to the prefix.
+# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER MODULE_FOLDER LIBEXEC_FOLDER
+# MODULE_FOLDER: where the printing module goes, relative to the prefix;
+# LIBEXEC_FOLDER: where the clipboard's keeper goes.
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 module_dir=$3
+libexec_dir=$4
 source "$source_dir/tests/e2e/x_server.sh"
 
 stage=$(temporary_folder)
@@ -21,6 +23,7 @@ app=example.drv.Quarvel
 expected=(
     bin/quarvel
     "$module_dir/libquarvel-cups.so"
+    "$libexec_dir/quarvel-clipboard-keeper"
     share/applications/$app.desktop
     share/metainfo/$app.metainfo.xml
 )

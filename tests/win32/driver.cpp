@@ -453,9 +453,14 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
         Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "with About open, a pick works");
     }
 
-    // --- Quit -----------------------------------------------------------------------
+    // --- Quit: the copy outlives the program -------------------------------------------
+    Pick(m.form, m.list, L"De to OP1");
+    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "De to OP1 again");
+    Click(m.copy);
+    TakeMessage(program, L"Clip Borad");
     Click(m.quit);
     Check(ExitCode(program) == 0, "Quit ends the program with exit code 0");
+    CheckText(ClipboardText(), L"; De\n\tld a,1\n", "once the program has ended, the clipboard still holds the copy");
 
     // Closing the main window while About is open ends the program too.
     program = Start(exe, folder);

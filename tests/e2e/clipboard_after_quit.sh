@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The copied routine outlives the program, on a plain X11 desktop with no
+# clipboard manager: after Quit the clipboard still gives it byte for byte
+# (xclip), 1 MiB too; once another program takes the clipboard nothing of
+# Quarvel is left running; two runs leave one keeper; a clipboard another
+# program took before Quit starts nothing. With a clipboard manager
+# (xfce4-clipman, from Debian), which keeps a history but does not answer
+# the request to save the clipboard, the program asks, waits a second, and
+# leaves the routine with its keeper: kept, and no five-second wait.
+# Usage: clipboard_after_quit.sh QUARVEL SAMPLES_FOLDER
+set -euo pipefail
+quarvel=$(realpath "$1")
+samples=$2
+source "$(dirname "$0")/x_server.sh"
+start_x
+
+named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+not_named_visible() { ! named_visible "$1"; }
+keepers() { pgrep -fc "quarvel-clipboard-keeper" || true; }
+no_keeper() { [ "$(keepers)" -eq 0 ]; }
+clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
+cleanup_keepers() { pkill -f quarvel-clipboard-keeper 2>/dev/null || true; }
+trap 'cleanup_keepers; cleanup' EXIT
+
+work=$(temporary_folder)
+cp "$samples"/*.txt "$work"/
+
+# copy_and_quit HOW: picks the first routine, copies it, confirms, ends.
+copy_and_quit() {
+    start_quarvel "$work" "$quarvel"
+    xdotool key Tab Home
+    sleep 0.3
+    xdotool key alt+a
+    wait_for named_visible "Clip Borad" || fail "no confirmation after Alt+A"
+    xdotool key Return
+    wait_for not_named_visible "Clip Borad" || fail "the confirmation did not close"
+    xdotool windowfocus --sync "$wid"
+    case "$1" in
+        alt+q) xdotool key alt+q ;;
+        click) xdotool mousemove --window "$wid" 324 432 click 1 ;;  # Quit (3960,6240 1815x495)
+    esac
+    expect_exit_0
+}
+
+# --- kept after Quit, byte for byte, and gone when another program takes it ---------
+copy_and_quit alt+q
+clipboard_is "$work/Large.txt" || fail "after Quit the clipboard does not hold Large.txt: $(xclip -o -selection clipboard 2>&1 | head -2)"
+[ "$(keepers)" -eq 1 ] || fail "$(keepers) keepers run, not one"
+echo "ok: after Alt+Q the clipboard still holds the routine, byte for byte"
+echo "taken by another program" | xclip -i -selection clipboard
+wait_for no_keeper || fail "the keeper did not end when another program took the clipboard"
+pgrep -fx "$quarvel" >/dev/null && fail "something of Quarvel is still running"
+echo "ok: another program takes the clipboard, and nothing of Quarvel is left running"
+
+# --- 1 MiB, which X sends in pieces ----------------------------------------------------
+big=$(temporary_folder)/Large.txt
+python3 -c "
+text = b''
+for i in range(100000):
+    line = ('\tld hl,(ix+%d)\t; row %d, %s\r\n' % (i % 128, i, 'é€' * (i % 7))).encode()
+    if len(text) + len(line) > 1040000: break
+    text += line
+open('$big', 'wb').write(text)"
+cp "$big" "$work/Large.txt"
+copy_and_quit click
+clipboard_is "$work/Large.txt" || fail "after Quit the clipboard does not hold the 1 MiB routine whole"
+echo "ok: a 1 MiB routine outlives the program whole (Quit clicked)"
+cp "$samples/Large.txt" "$work/Large.txt"
+
+# --- two runs: one keeper ---------------------------------------------------------------
+copy_and_quit alt+q
+[ "$(keepers)" -eq 1 ] || fail "$(keepers) keepers run after two runs, not one"
+clipboard_is "$work/Large.txt" || fail "after the second run the clipboard does not hold its routine"
+echo "ok: two copies from two runs leave one keeper"
+echo "taken" | xclip -i -selection clipboard
+wait_for no_keeper || fail "the keeper did not end"
+
+# --- taken by another program before Quit: nothing is kept ---------------------------------
+start_quarvel "$work" "$quarvel"
+xdotool key Tab Home
+sleep 0.3
+xdotool key alt+a
+wait_for named_visible "Clip Borad" || fail "no confirmation after Alt+A"
+xdotool key Return
+wait_for not_named_visible "Clip Borad" || fail "the confirmation did not close"
+echo "copied elsewhere afterwards" | xclip -i -selection clipboard
+sleep 0.3
+xdotool windowfocus --sync "$wid"
+xdotool key alt+q
+expect_exit_0
+sleep 0.5
+no_keeper || fail "a keeper started for a clipboard another program had taken"
+[ "$(xclip -o -selection clipboard)" = "copied elsewhere afterwards" ] || fail "the other program's text was replaced"
+echo "ok: a clipboard another program took before Quit is left alone, and no keeper starts"
+
+# --- with a clipboard manager: it takes the routine, no keeper starts ---------------------
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+xfce4-clipman >/dev/null 2>&1 &
+pids+=($!)
+# The clipboard manager has taken up its work once it owns CLIPBOARD_MANAGER.
+manager_runs() { python3 - <<'PY'
+import ctypes, sys
+xcb = ctypes.CDLL("libxcb.so.1")
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_intern_atom.restype = ctypes.c_uint
+xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(ctypes.c_uint32 * 3)
+xcb.xcb_get_selection_owner.restype = ctypes.c_uint
+xcb.xcb_get_selection_owner_reply.restype = ctypes.POINTER(ctypes.c_uint32 * 3)
+x = ctypes.c_void_p(xcb.xcb_connect(None, None))
+name = b"CLIPBOARD_MANAGER"
+atom = xcb.xcb_intern_atom_reply(x, xcb.xcb_intern_atom(x, 0, len(name), name), None).contents[2]
+owner = xcb.xcb_get_selection_owner_reply(x, xcb.xcb_get_selection_owner(x, atom), None).contents[2]
+sys.exit(0 if owner else 1)
+PY
+}
+wait_for manager_runs || fail "xfce4-clipman did not take up its work"
+started=$(date +%s%N)
+copy_and_quit alt+q
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+clipboard_is "$work/Large.txt" || fail "after Quit, with a clipboard manager running, the clipboard does not hold the routine"
+[ "$(keepers)" -eq 1 ] || fail "$(keepers) keepers run beside a manager that did not answer, not one"
+[ "$took" -lt 4500 ] || fail "copying and quitting took $took ms: the program waited on the manager"
+echo "ok: with a clipboard manager that does not answer, the routine is kept all the same ($took ms)"
+echo "5 passed, 0 failed"
