@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Assembles every routine file with pasmo, after the prelude of system
-# equates and macros, so that none has a syntax error or an undefined
-# symbol; and checks that each opens with its comment block (what it
-# does, inputs, outputs, registers destroyed).
+# Assembles every routine file with both of Debian's Z80 assemblers, pasmo
+# and z80asm, each after a prelude of system equates and macros in its own
+# dialect, so that none has a syntax error or an undefined symbol, and the
+# two give the very same bytes; and checks that each opens with its comment
+# block (what it does, inputs, outputs, registers destroyed).
 # Usage: assemble_routines.sh ROUTINES_FOLDER
 set -uo pipefail
 routines=$1
@@ -24,11 +25,20 @@ for name in rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt 
     if [ -n "$missing" ]; then fail "$name" "its opening comment block lacks$missing"; continue; fi
     cat "$here/prelude.asm" "$file" > "$work/$name.asm"
     if ! (cd "$work" && pasmo --err "$name.asm" "$name.bin" > "$work/$name.log" 2>&1); then
-        fail "$name" "does not assemble: $(cat "$work/$name.log")"
+        fail "$name" "does not assemble with pasmo: $(cat "$work/$name.log")"
         continue
     fi
     if [ ! -s "$work/$name.bin" ]; then fail "$name" "assembles to nothing"; continue; fi
-    echo "ok: $name assembles to $(stat -c %s "$work/$name.bin") bytes"
+    cat "$here/prelude_z80asm.asm" "$file" > "$work/$name.z80asm"
+    if ! (cd "$work" && z80asm -o "$name.z80asm.bin" "$name.z80asm" > "$work/$name.z80asm.log" 2>&1); then
+        fail "$name" "does not assemble with z80asm: $(cat "$work/$name.z80asm.log")"
+        continue
+    fi
+    if ! cmp -s "$work/$name.bin" "$work/$name.z80asm.bin"; then
+        fail "$name" "pasmo and z80asm give different bytes"
+        continue
+    fi
+    echo "ok: $name assembles to $(stat -c %s "$work/$name.bin") bytes, the same with both assemblers"
     passed=$((passed + 1))
 done
 echo "$passed passed, $failed failed"
