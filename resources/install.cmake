@@ -1,5 +1,5 @@
-# Installing Quarvel on a Linux desktop: the program and its printing module,
-# the routine files, a desktop entry that starts the program in the routines'
+# Installing Quarvel on a Linux desktop: the program, its printing module and
+# clipboard keeper, its manual page, the routine files, a desktop entry that starts the program in the routines'
 # folder, AppStream metadata and the icon in the hicolor theme.
 include(GNUInstallDirs)
 
@@ -8,6 +8,7 @@ set(QUARVEL_APP_ID "example.drv.Quarvel")
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quarvel_cups LIBRARY DESTINATION ${QUARVEL_MODULE_DIR})
 install(TARGETS quarvel_clipboard_keeper RUNTIME DESTINATION ${QUARVEL_LIBEXEC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/man/quarvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 file(GLOB QUARVEL_ROUTINE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.txt)
 install(FILES ${QUARVEL_ROUTINE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel/routines)

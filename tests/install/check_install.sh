@@ -24,6 +24,7 @@ expected=(
     bin/quarvel
     "$module_dir/libquarvel-cups.so"
     "$libexec_dir/quarvel-clipboard-keeper"
+    share/man/man1/quarvel.1
     share/applications/$app.desktop
     share/metainfo/$app.metainfo.xml
 )
@@ -53,6 +54,11 @@ for frame in "0 32" "1 16"; do
 done
 echo "ok: the icons have their sizes, and 16 and 32 are the program's own"
 
+warnings=$(man --warnings -l "$stage/share/man/man1/quarvel.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | grep -q "takes no options" || fail "the manual page does not render"
+echo "ok: the manual page renders without a warning"
+
 desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"
 appstreamcli validate --no-net "$stage/share/metainfo/$app.metainfo.xml" ||
     fail "appstreamcli rejects the metadata"
@@ -77,4 +83,4 @@ rm -f "$printed"
 xdotool key alt+q
 expect_exit_0
 echo "ok: the desktop entry's command, started in its folder, shows the routines and prints them"
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"
