@@ -154,9 +154,14 @@ void KeepClipboardAtEnd() {
     const xcb_window_t owner = SelectionOwner(x, "CLIPBOARD");
     if (keeper.empty() || owner == XCB_WINDOW_NONE) return;
     HandOver(keeper, owner, clipboard->text(QClipboard::Clipboard).toStdString());
-    // Qt hears that the keeper has the clipboard now, and asks no manager
-    // to save it as the application ends.
-    QCoreApplication::processEvents();
+    // Qt hears that the keeper has the clipboard now (the server tells it),
+    // and so asks no manager to save it as the application ends.
+    QElapsedTimer clock;
+    clock.start();
+    while (clipboard->ownsClipboard() && clock.elapsed() < kWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (clipboard->ownsClipboard()) usleep(5000);
+    }
 }
 
 }  // namespace platform::qt

@@ -35,11 +35,14 @@ copy_and_quit() {
     xdotool key Return
     wait_for not_named_visible "Clip Borad" || fail "the confirmation did not close"
     xdotool windowfocus --sync "$wid"
+    local asked
+    asked=$(date +%s%N)
     case "$1" in
         alt+q) xdotool key alt+q ;;
         click) xdotool mousemove --window "$wid" 324 432 click 1 ;;  # Quit (3960,6240 1815x495)
     esac
     expect_exit_0
+    quit_ms=$(( ($(date +%s%N) - asked) / 1000000 ))
 }
 
 # --- kept after Quit, byte for byte, and gone when another program takes it ---------
@@ -115,11 +118,10 @@ sys.exit(0 if owner else 1)
 PY
 }
 wait_for manager_runs || fail "xfce4-clipman did not take up its work"
-started=$(date +%s%N)
 copy_and_quit alt+q
-took=$(( ($(date +%s%N) - started) / 1000000 ))
 clipboard_is "$work/Large.txt" || fail "after Quit, with a clipboard manager running, the clipboard does not hold the routine"
 [ "$(keepers)" -eq 1 ] || fail "$(keepers) keepers run beside a manager that did not answer, not one"
-[ "$took" -lt 4500 ] || fail "copying and quitting took $took ms: the program waited on the manager"
-echo "ok: with a clipboard manager that does not answer, the routine is kept all the same ($took ms)"
+# A second for the manager's answer; Qt's own wait for it would be five.
+[ "$quit_ms" -lt 4000 ] || fail "quitting took $quit_ms ms: the program waited on the manager"
+echo "ok: with a clipboard manager that does not answer, the routine is kept all the same (quit in $quit_ms ms)"
 echo "5 passed, 0 failed"
