@@ -25,8 +25,8 @@ trap 'cleanup_keepers; cleanup' EXIT
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
 
-# copy_and_quit HOW: picks the first routine, copies it, confirms, ends.
-copy_and_quit() {
+# copy: starts the program, picks the first routine, copies it, confirms.
+copy() {
     start_quarvel "$work" "$quarvel"
     xdotool key Tab Home
     sleep 0.3
@@ -34,6 +34,11 @@ copy_and_quit() {
     wait_for named_visible "Clip Borad" || fail "no confirmation after Alt+A"
     xdotool key Return
     wait_for not_named_visible "Clip Borad" || fail "the confirmation did not close"
+}
+
+# quit HOW: ends the program by Alt+Q or by clicking Quit; quit_ms says how
+# long that took.
+quit() {
     xdotool windowfocus --sync "$wid"
     local asked
     asked=$(date +%s%N)
@@ -43,6 +48,11 @@ copy_and_quit() {
     esac
     expect_exit_0
     quit_ms=$(( ($(date +%s%N) - asked) / 1000000 ))
+}
+
+copy_and_quit() {
+    copy
+    quit "$1"
 }
 
 # --- kept after Quit, byte for byte, and gone when another program takes it ---------
@@ -79,18 +89,10 @@ echo "taken" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
 
 # --- taken by another program before Quit: nothing is kept ---------------------------------
-start_quarvel "$work" "$quarvel"
-xdotool key Tab Home
-sleep 0.3
-xdotool key alt+a
-wait_for named_visible "Clip Borad" || fail "no confirmation after Alt+A"
-xdotool key Return
-wait_for not_named_visible "Clip Borad" || fail "the confirmation did not close"
+copy
 echo "copied elsewhere afterwards" | xclip -i -selection clipboard
 sleep 0.3
-xdotool windowfocus --sync "$wid"
-xdotool key alt+q
-expect_exit_0
+quit alt+q
 sleep 0.5
 no_keeper || fail "a keeper started for a clipboard another program had taken"
 [ "$(xclip -o -selection clipboard)" = "copied elsewhere afterwards" ] || fail "the other program's text was replaced"
