@@ -52,16 +52,19 @@ public:
         QFont font = this->font();
         // Every entry at the first size; after it only the widest, which
         // stays the widest as the size shrinks (each shaping costs).
-        int widestRow = -1;
+        int widestRow = -1;  // known after the first size
         font.setPointSizeF(FitListFont(font.pointSizeF(), room, [&](double points) {
             QFont trying = font;
             trying.setPointSizeF(points);
             const QFontMetricsF metrics(trying);
             qreal widest = 0;
-            for (int row = 0; row < count(); ++row) {
-                if (widestRow >= 0 && row != widestRow) continue;
-                const qreal width = metrics.horizontalAdvance(item(row)->text());
-                if (width > widest) widest = width, widestRow = row;
+            if (widestRow >= 0) {
+                widest = metrics.horizontalAdvance(item(widestRow)->text());
+            } else {
+                for (int row = 0; row < count(); ++row) {
+                    const qreal width = metrics.horizontalAdvance(item(row)->text());
+                    if (width > widest) widest = width, widestRow = row;
+                }
             }
             return ListMeasure{.widest = widest, .entryHeight = qCeil(metrics.height())};
         }));
