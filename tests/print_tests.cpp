@@ -141,6 +141,16 @@ std::string Mark() {
     return "mark-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
+// Types a new mark into the text box, with the messages shown so far
+// forgotten, and prints it; returns the mark.
+std::string PrintNewMark(MainWindow& main) {
+    main.desktop.messages.clear();
+    const std::string mark = Mark();
+    main.Type(QString::fromStdString(mark));
+    main.Press("Print");
+    return mark;
+}
+
 }  // namespace
 
 TEST_CASE("printing: the text box's text is printed as one document on the default printer") {
@@ -223,10 +233,7 @@ TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and noth
         CHECK(JobCount() == jobs);
 
         // The default printer still works afterwards.
-        main.desktop.messages.clear();
-        const std::string mark = Mark();
-        main.Type(QString::fromStdString(mark));
-        main.Press("Print");
+        const std::string mark = PrintNewMark(main);
         CHECK(Shown(main) == "");
         CHECK(JobCount() == jobs + 1);
         CHECK(TakeDocuments(mark, 1).size() == 1);
@@ -257,10 +264,7 @@ TEST_CASE("printing: a destination CUPS cannot copy is error 482, and the next p
               "Run-time error '482':\n\nPrinter error: the printer \"quarvel_pdf\" cannot be used: ", 0) == 0);
     CHECK(JobCount() == jobs);
 
-    main.desktop.messages.clear();
-    const std::string mark = Mark();
-    main.Type(QString::fromStdString(mark));
-    main.Press("Print");
+    const std::string mark = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(mark, 1).size() == 1);
 }

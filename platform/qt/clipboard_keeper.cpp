@@ -30,13 +30,20 @@ constexpr const char* kKeeperFile = "quarvel-clipboard-keeper";
 constexpr int kWaitMs = 2000;  // for the keeper to say it holds the clipboard
 constexpr int kManagerWaitMs = 1000;  // for the clipboard manager to say it saved it
 
-xcb_window_t SelectionOwner(xcb_connection_t* x, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+// The atom of a name; with onlyIfExists, none for a name nobody has used.
+xcb_atom_t Atom(xcb_connection_t* x, const char* name, bool onlyIfExists = false) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            x, xcb_intern_atom(x, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
         &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t SelectionOwner(xcb_connection_t* x, const char* name) {
+    const xcb_atom_t selection = Atom(x, name, true);
+    if (selection == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom->atom), nullptr), &std::free);
+        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr), &std::free);
     return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
@@ -113,13 +120,7 @@ bool SavedByManager() {
     const xcb_window_t window = xcb_generate_id(x);
     xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto atom = [x](const char* name) {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    };
-    xcb_convert_selection(x, window, atom("CLIPBOARD_MANAGER"), atom("SAVE_TARGETS"), atom("_QUARVEL_SAVED"),
+    xcb_convert_selection(x, window, Atom(x, "CLIPBOARD_MANAGER"), Atom(x, "SAVE_TARGETS"), Atom(x, "_QUARVEL_SAVED"),
                           XCB_CURRENT_TIME);
     xcb_flush(x);
     bool saved = false;

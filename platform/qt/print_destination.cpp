@@ -5,14 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "routines/runtime_error.h"
+#include "platform/print_job.h"
 
 namespace platform::qt {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: " + what);
-}
 
 struct Module {
     OpenDestinationFunction open = nullptr;
@@ -45,7 +41,7 @@ Module Load() {
 
 OpenDestinationFunction PrintModule() {
     static const Module module = Load();
-    if (module.open == nullptr) Fail("printing is not available: " + module.problem);
+    if (module.open == nullptr) FailPrinting("printing is not available: " + module.problem);
     return module.open;
 }
 

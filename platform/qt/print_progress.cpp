@@ -12,8 +12,6 @@
 namespace platform::qt {
 namespace {
 
-constexpr int kShowAfterMs = 500;
-
 // Takes the user's input away from every window but the dialog.
 class InputBlocker : public QObject {
 public:
@@ -56,7 +54,7 @@ void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ende
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setRange(0, 1000);
-    // Shown here, after half a second, rather than when Qt guesses the job long.
+    // Shown here, once the job is long, rather than when Qt guesses it will be.
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setLabelText(QString::fromStdString(progress.Describe()));
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); });
@@ -75,7 +73,7 @@ void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ende
         dialog.setLabelText(QString::fromStdString(progress.Describe()));
         if (dialog.wasCanceled()) return;
         dialog.setValue(progress.Permille());
-        if (!dialog.isVisible() && clock.elapsed() >= kShowAfterMs) dialog.show();
+        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs) dialog.show();
     });
     tick.start();
     // Ends at the job's end, or early when the program ends (QCoreApplication::exit).

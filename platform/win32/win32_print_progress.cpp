@@ -9,7 +9,6 @@
 namespace platform::win32 {
 namespace {
 
-constexpr ULONGLONG kShowAfterMs = 500;
 constexpr int kCancelId = 1;
 constexpr const wchar_t* kClassName = L"QuarvelProgress";
 
@@ -123,7 +122,7 @@ void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ende
             DispatchMessageW(&message);
         }
         window.Update();
-        if (GetTickCount64() - started >= kShowAfterMs) window.Show();
+        if (GetTickCount64() - started >= static_cast<ULONGLONG>(kShowProgressAfterMs)) window.Show();
     }
     for (HWND each : disabled) EnableWindow(each, TRUE);
     if (owner != nullptr && IsWindow(owner)) SetForegroundWindow(owner);

@@ -11,14 +11,10 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
-#include "routines/runtime_error.h"
+#include "platform/print_job.h"
 
 namespace platform::win32 {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: " + what);
-}
 
 // The text as lines of at most `columns` characters, tabs stopping every 8.
 std::vector<std::wstring> Lines(const std::wstring& text, size_t columns) {
@@ -50,7 +46,7 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
     const OwnedDc owned(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
     if (!owned) {
         const DWORD error = GetLastError();
-        Fail("cannot open the printer " + name + ": " + SystemMessage(error));
+        FailPrinting("cannot open the printer " + name + ": " + SystemMessage(error));
     }
     HDC dc = owned.get();
     DOCINFOW document{};
@@ -58,7 +54,7 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
     document.lpszDocName = L"Quarvel routine";
     if (StartDocW(dc, &document) <= 0) {
         const DWORD error = GetLastError();
-        Fail("the printer " + name + " did not take the document: " + SystemMessage(error));
+        FailPrinting("the printer " + name + " did not take the document: " + SystemMessage(error));
     }
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
@@ -90,7 +86,7 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
         if (StartPage(dc) <= 0) {
             const DWORD error = GetLastError();
             AbortDoc(dc);
-            Fail("the document could not be printed on " + name + ": " + SystemMessage(error));
+            FailPrinting("the document could not be printed on " + name + ": " + SystemMessage(error));
         }
         SelectObject(dc, font.get());
         SetTextAlign(dc, TA_LEFT | TA_TOP);
@@ -106,7 +102,7 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
         if (EndPage(dc) <= 0) {
             const DWORD error = GetLastError();
             AbortDoc(dc);
-            Fail("the document could not be printed on " + name + ": " + SystemMessage(error));
+            FailPrinting("the document could not be printed on " + name + ": " + SystemMessage(error));
         }
         progress.LayingOut(page, pages);
     }
@@ -117,7 +113,7 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
     progress.Sending(0, 1);
     if (::EndDoc(dc) <= 0) {
         const DWORD error = GetLastError();
-        Fail("the printer " + name + " did not take the document: " + SystemMessage(error));
+        FailPrinting("the printer " + name + " did not take the document: " + SystemMessage(error));
     }
     progress.Sending(1, 1);
 }
@@ -142,7 +138,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Printer> DefaultGdiPrinter(WaitForJob wait) {
-    const auto noDefault = [](DWORD error) { Fail("there is no default printer (" + SystemMessage(error) + ")"); };
+    const auto noDefault = [](DWORD error) { FailPrinting("there is no default printer (" + SystemMessage(error) + ")"); };
     DWORD size = 0;
     GetDefaultPrinterW(nullptr, &size);
     if (size == 0) noDefault(GetLastError());

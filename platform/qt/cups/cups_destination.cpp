@@ -9,14 +9,10 @@
 #include <string>
 
 #include "platform/qt/print_destination.h"
-#include "routines/runtime_error.h"
+#include "platform/print_job.h"
 
 namespace platform::qt {
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: " + what);
-}
 
 std::string Quoted(const char* name) { return std::string("\"") + name + '"'; }
 
@@ -31,7 +27,7 @@ public:
         count_ = cupsCopyDest(const_cast<cups_dest_t*>(&dest), 0, &dest_);
         // A copy that failed (CUPS could not allocate it) leaves nothing to use.
         if (count_ <= 0 || dest_ == nullptr) {
-            Fail(std::string("the printer ") + Quoted(dest.name) + " cannot be used: " +
+            FailPrinting(std::string("the printer ") + Quoted(dest.name) + " cannot be used: " +
                  (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "out of memory"));
         }
     }
@@ -46,7 +42,7 @@ public:
         if (const char* state = cupsGetOption("printer-state", dest_->num_options, dest_->options);
             state != nullptr && std::string_view(state) == "5") {
             const char* why = cupsGetOption("printer-state-message", dest_->num_options, dest_->options);
-            Fail("the printer " + Quoted(dest_->name) + " is stopped" +
+            FailPrinting("the printer " + Quoted(dest_->name) + " is stopped" +
                  (why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string()));
         }
         Paper paper;
@@ -62,7 +58,7 @@ public:
         const std::string name = Quoted(dest_->name);
         int job = 0;
         if (cupsCreateDestJob(http_, dest_, Info(), &job, "Quarvel routine", 0, nullptr) != IPP_STATUS_OK || job <= 0) {
-            Fail("the printer " + name + " did not take the document: " + cupsLastErrorString());
+            FailPrinting("the printer " + name + " did not take the document: " + cupsLastErrorString());
         }
         bool sending =
             cupsStartDestDocument(http_, dest_, Info(), job, "routine", CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
@@ -84,7 +80,7 @@ public:
         // Cancelled, or failed halfway: nothing of it is to print.
         cupsCancelDestJob(http_, dest_, job);
         if (cancelled) return false;
-        Fail("the document could not be sent to the printer " + name + ": " + why);
+        FailPrinting("the document could not be sent to the printer " + name + ": " + why);
     }
 
 private:
@@ -92,7 +88,7 @@ private:
     cups_dinfo_t* Info() {
         if (!info_) {
             info_.reset(cupsCopyDestInfo(http_, dest_));
-            if (!info_) Fail("cannot ask the printer " + Quoted(dest_->name) + " about itself: " + cupsLastErrorString());
+            if (!info_) FailPrinting("cannot ask the printer " + Quoted(dest_->name) + " about itself: " + cupsLastErrorString());
         }
         return info_.get();
     }
@@ -115,7 +111,7 @@ std::unique_ptr<PrintDestination> OpenDefault() {
     const cups_dest_t* dest = cupsGetDest(nullptr, nullptr, dests.count, dests.list);
     if (dest == nullptr) {
         const std::string why = cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "";
-        Fail("there is no default printer" + (why.empty() ? std::string() : " (" + why + ")"));
+        FailPrinting("there is no default printer" + (why.empty() ? std::string() : " (" + why + ")"));
     }
     return std::make_unique<CupsDestination>(*dest);
 }
