@@ -1,4 +1,4 @@
-// Fuzzes the text box's rules (platform/control.h) through a box that shows
+// Fuzzes the text box's rules (platform/controls.h) through a box that shows
 // line breaks as the Windows edit control does (CR LF) and as Qt does
 // (U+2029). For any text:
 // - unedited, the box gives back exactly what it was given, whole or as a

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <type_traits>
 
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform {
 
@@ -19,14 +20,19 @@ ControlSpec& WindowSpec::Add(std::string controlName, ControlKind kind, TwipsRec
 
 std::string AccessibleName(const ControlSpec& control) {
     if (!control.accessibleName.empty()) return control.accessibleName;
-    if (control.kind == ControlKind::Label) return control.text;  // shown as written
-    if (control.kind != ControlKind::PushButton) return {};       // its text is no name
+    const Naming naming = std::visit([](const auto& kind) { return kind.kNaming; }, control.kind);
+    if (naming == Naming::Caption) return control.text;  // shown as written
+    if (naming == Naming::None) return {};               // its text is no name
     std::string name;
     for (std::size_t i = 0; i < control.text.size(); ++i) {
         if (control.text[i] == '&' && ++i == control.text.size()) break;  // the mark; "&&" is one "&"
         name += control.text[i];
     }
     return name;
+}
+
+std::string_view KindOf(const ControlRef& control) {
+    return std::visit([](auto* found) { return std::remove_pointer_t<decltype(found)>::kKind; }, control);
 }
 
 std::string ErrorPrompt(int number, std::string_view description) {

@@ -13,8 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <stdexcept>
 #include <variant>
 #include <vector>
+
+#include "platform/controls.h"
 
 namespace platform {
 
@@ -27,21 +30,6 @@ struct Rgb {
 enum class SystemColor { ActiveTitleBarText };
 
 using Color = std::variant<Rgb, SystemColor>;
-
-// The kinds of control a window is built from. Each backend has one file
-// per kind (platform/<backend>/controls/), whose maker Make<Kind> the backend
-// finds through this list; a new kind is a line here and a file in each
-// backend.
-#define QUARVEL_CONTROL_KINDS(X) \
-    X(PictureBox)                \
-    X(TextBox)                   \
-    X(ListBox)                   \
-    X(PushButton)                \
-    X(Label)
-
-#define QUARVEL_CONTROL_KIND_ENUMERATOR(kind) kind,
-enum class ControlKind { QUARVEL_CONTROL_KINDS(QUARVEL_CONTROL_KIND_ENUMERATOR) };
-#undef QUARVEL_CONTROL_KIND_ENUMERATOR
 
 enum class FrameStyle {
     Sizable,      // standard frame with the usual title-bar buttons
@@ -63,21 +51,18 @@ struct TwipsRect {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-// One row of a window's control table. Which fields apply depends on kind.
+// One row of a window's control table: what every kind has, and the
+// settings of its own kind.
 struct ControlSpec {
     std::string name;
-    ControlKind kind = ControlKind::Label;
+    ControlKind kind = LabelKind{};
     TwipsRect bounds;
-    std::string text;                // caption ("&" marks an access key) or initial text
-    std::string picture;             // PictureBox: the name of a picture resource
-    std::vector<std::string> items;  // ListBox: its entries
-    bool sorted = false;             // ListBox: kept in alphabetical order
-    bool centered = false;           // Label: caption centred in its box
+    std::string text;  // caption ("&" marks an access key) or initial text
     std::optional<Color> backColor;
     std::optional<Color> foreColor;
     std::optional<FontSpec> font;    // none: the platform's default
     // What a screen reader calls the control, and says of it. A button or a
-    // label is named by its caption (see AccessibleName); any other control
+    // label is named by its caption (see AccessibleName); any other kind
     // needs a name here.
     std::string accessibleName;
     std::string accessibleDescription;
@@ -99,7 +84,7 @@ struct WindowSpec {
     std::vector<ControlSpec> controls;
 
     // Appends a control (tab order is table order) and returns it for the
-    // settings that only some kinds have.
+    // settings that not every row has.
     ControlSpec& Add(std::string controlName, ControlKind kind, TwipsRect bounds, std::string text = {});
 };
 
@@ -109,29 +94,36 @@ using Handler = std::function<void()>;
 // entry becomes selected, by mouse or keyboard.
 using Handlers = std::map<std::string, Handler, std::less<>>;
 
-// A window built from a WindowSpec. Controls are addressed by name.
+// "a text box", "a list box", ...
+std::string_view KindOf(const ControlRef& control);
+
+// A window built from a WindowSpec.
 class Window {
 public:
     virtual ~Window() = default;
 
+    // Makes the window visible, or hides it; it keeps existing.
     virtual void Show() = 0;
     virtual void Hide() = 0;
-
-    // A text box's whole text, a list box's selected entry ("" when none),
-    // a button's or label's caption.
-    virtual std::string Text(std::string_view control) const = 0;
-    virtual void SetText(std::string_view control, std::string_view text) = 0;
-
-    // A text box's selection, in the backend's characters: TextLength counts
-    // the whole text in the same characters, so (0, TextLength) selects it all.
-    // The selected text comes back with the text box's line breaks, as Text does.
-    virtual std::size_t TextLength(std::string_view control) const = 0;
-    virtual void SetSelection(std::string_view control, std::size_t start, std::size_t length) = 0;
-    virtual std::string SelectedText(std::string_view control) const = 0;
 
     // True once the window system has closed the window (its close button,
     // say); it cannot be shown again and a new one has to be made.
     virtual bool ClosedBySystem() const = 0;
+
+    // The control of this name and kind, taken once, as the window's code is
+    // built: a name the window lacks, or a control of another kind, is a
+    // std::logic_error there and then.
+    template <class Kind>
+    Kind& Take(std::string_view name) const {
+        const ControlRef control = Find(name);
+        if (Kind* const* found = std::get_if<Kind*>(&control)) return **found;
+        throw std::logic_error(std::string(name) + " is " + std::string(KindOf(control)) + ", not " +
+                               std::string(Kind::kKind));
+    }
+
+protected:
+    // The control of this name; std::logic_error when there is none.
+    virtual ControlRef Find(std::string_view name) const = 0;
 };
 
 // A document on a printer. Print adds text at the current place, its line

@@ -1,30 +1,31 @@
 #include "platform/form_window.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace platform {
 
-void FormWindow::AddControl(Control& control) {
-    if (!controls_.emplace(control.Name(), &control).second) {
-        throw std::logic_error("two controls are named " + control.Name());
-    }
+void FormWindow::AddControl(const std::string& name, ControlRef control) {
+    if (!controls_.emplace(name, control).second) throw std::logic_error("two controls are named " + name);
 }
 
-Control& FormWindow::Named(std::string_view name) const {
+ControlRef FormWindow::Find(std::string_view name) const {
     const auto found = controls_.find(name);
     if (found == controls_.end()) throw std::logic_error("no control named " + std::string(name));
-    return *found->second;
+    return found->second;
 }
 
 void FormWindow::CheckHandlers() const {
     for (const auto& [name, handler] : handlers_) {
         const auto found = controls_.find(name);
         if (found == controls_.end()) throw std::logic_error("a handler is given for " + name + ", which no control is named");
-        if (!found->second->Clicks()) throw std::logic_error("a handler is given for " + name + ", which never clicks");
+        const bool clicks =
+            std::visit([](auto* control) { return std::remove_pointer_t<decltype(control)>::kClicks; }, found->second);
+        if (!clicks) throw std::logic_error("a handler is given for " + name + ", which never clicks");
     }
 }
 
-void FormWindow::Clicked(std::string_view control) {
+void FormWindow::OnClick(std::string_view control) {
     const auto handler = handlers_.find(control);
     if (handler != handlers_.end()) RunHandler(desktop_, handler->second);
 }

@@ -1,63 +1,11 @@
 #include "platform/print_job.h"
 
-#include <cerrno>
 #include <exception>
-#include <system_error>
 #include <utility>
 
-#ifdef _WIN32
-#include <process.h>
-
-#include <windows.h>
-#else
-#include <thread>
-#endif
+#include "platform/worker.h"
 
 namespace platform {
-namespace {
-
-// A thread running a function, joined at the end of its scope. (This
-// compiler's Windows threads have no std::thread; the C runtime's do.)
-class Worker {
-public:
-    explicit Worker(std::function<void()> run) : run_(std::move(run)) {
-#ifdef _WIN32
-        handle_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Worker::Start, this, 0, nullptr));
-        if (handle_ == nullptr) throw std::system_error(errno, std::generic_category(), "cannot start the print job");
-#else
-        thread_ = std::thread(run_);
-#endif
-    }
-    ~Worker() { Join(); }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    void Join() {
-#ifdef _WIN32
-        if (handle_ != nullptr) {
-            WaitForSingleObject(handle_, INFINITE);
-            CloseHandle(handle_);
-            handle_ = nullptr;
-        }
-#else
-        if (thread_.joinable()) thread_.join();
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    static unsigned __stdcall Start(void* self) {
-        static_cast<Worker*>(self)->run_();
-        return 0;
-    }
-    HANDLE handle_ = nullptr;
-#else
-    std::thread thread_;
-#endif
-    std::function<void()> run_;
-};
-
-}  // namespace
 
 void PrintProgress::LayingOut(int pagesDone, int pages) {
     pagesDone_ = pagesDone;
@@ -91,26 +39,26 @@ int PrintProgress::Permille() const {
     }
 }
 
-void RunPrintJob(PrintProgress& progress, const std::function<void()>& job,
-                 const std::function<void(const std::function<bool()>& ended)>& wait) {
+void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
+    PrintProgress progress;
     std::atomic<bool> ended{false};
     std::exception_ptr error;
     Worker worker([&] {
         try {
-            job();
+            work(progress);
         } catch (...) {
             error = std::current_exception();
         }
         ended = true;
     });
     try {
-        wait([&] { return ended.load(); });
+        window_.WaitFor(progress, [&] { return ended.load(); });
     } catch (...) {
         progress.Cancel();
         worker.Join();
         throw;
     }
-    // Returned early: the program is ending; the job stops at its next piece.
+    // Returned early: the program is ending; the work stops at its next piece.
     if (!ended) progress.Cancel();
     worker.Join();
     if (error) std::rethrow_exception(error);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform {
 
@@ -46,12 +46,35 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-// Runs the job on a thread of its own while `wait` keeps the window alive:
-// `wait` is given a test that says when the job has ended, and returns once
-// it has, or early when the program is ending (the job is then cancelled).
-// Returns when the job's thread has ended. An error the job raised is raised
-// again here, on the caller's thread.
-void RunPrintJob(PrintProgress& progress, const std::function<void()>& job,
-                 const std::function<void(const std::function<bool()>& ended)>& wait);
+// What shows a print job's progress, each backend's own: it keeps the
+// windows answering while the job runs (they repaint and can be closed, but
+// take no other input, so that no second action starts) and, once the job
+// has run for kShowProgressAfterMs, shows its progress with a Cancel button
+// that cancels it.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+
+    // Returns once `ended` says the job has ended, or early when the program
+    // is ending.
+    virtual void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) = 0;
+};
+
+// Runs print jobs off the user-interface thread, reporting to a progress
+// window. The desktop owns one; its printers run their work through it.
+class PrintJob {
+public:
+    explicit PrintJob(ProgressWindow& window) : window_(window) {}
+
+    // Runs the work on a thread of its own with a fresh progress, which the
+    // work reports to and asks between pieces whether to go on, while the
+    // progress window waits. Returns when the work's thread has ended: at once
+    // when the program is ending, the work then cancelled. An error the work
+    // raised is raised again here, on the caller's thread.
+    void Run(const std::function<void(PrintProgress&)>& work);
+
+private:
+    ProgressWindow& window_;
+};
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "routines/file_probe.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
 
 namespace quarvel {

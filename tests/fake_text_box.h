@@ -8,14 +8,14 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/control.h"
+#include "platform/controls.h"
 #include "platform/line_breaks.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
-class FakeTextBox : public platform::TextBoxControl {
+class FakeTextBox final : public platform::TextBox {
 public:
     FakeTextBox(platform::LineBreak native, std::string shownBreak)
-        : TextBoxControl("rouTxt", native), shownBreak_(std::move(shownBreak)) {}
+        : TextBox(native), shownBreak_(std::move(shownBreak)) {}
 
     std::string shown;
     bool edited = false;
@@ -29,7 +29,7 @@ public:
     }
 
 protected:
-    void Show(std::string_view text) override {
+    void Display(std::string_view text) override {
         if (full) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory");
         shown = platform::ReplaceAll(platform::WithLineBreaks(text, platform::LineBreak::Lf), "\n", shownBreak_);
         edited = false;

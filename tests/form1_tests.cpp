@@ -126,7 +126,7 @@ TEST_CASE("moving through the list with the keys loads each entry's own file") {
     main.routines->setFocus();
     for (int row = 0; row < 10; ++row) {
         QTest::keyClick(main.routines, row == 0 ? Qt::Key_Home : Qt::Key_Down);
-        const std::string picked = main.form.Window().Text("Routines");
+        const std::string picked = main.form.Window().Take<platform::ListBox>("Routines").Text();
         CHECK(picked == kListOrder[static_cast<size_t>(row)]);
         const auto entry = quarvel::FindRoutine(picked);
         REQUIRE(entry.has_value());
@@ -391,24 +391,28 @@ TEST_CASE("a handler for a control the window lacks, or one that never clicks, i
     CHECK_NOTHROW(desktop.NewWindow(Form1::Layout(), {{"Routines", [] {}}, {"Print", [] {}}}));
 }
 
-TEST_CASE("a control that cannot take a text says so, rather than doing nothing") {
+TEST_CASE("a control is taken by its name and kind; another kind or a name the window lacks says so") {
     MainWindow main;
     struct Case {
         const char* name;
+        std::function<void()> take;
         const char* says;
     };
     const Case cases[] = {
-        {"Picture1", "Picture1 cannot take a text"},
-        {"Routines", "Routines cannot take a text"},
+        {"a picture as a label", [&] { main.form.Window().Take<platform::Label>("Picture1"); },
+         "Picture1 is a picture box, not a label"},
+        {"a list as a text box", [&] { main.form.Window().Take<platform::TextBox>("Routines"); },
+         "Routines is a list box, not a text box"},
+        {"a misspelt name", [&] { main.form.Window().Take<platform::TextBox>("rouText"); }, "no control named rouText"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        CHECK_THROWS_WITH_AS(main.form.Window().SetText(c.name, "x"), c.says, std::logic_error);
+        CHECK_THROWS_WITH_AS(c.take(), c.says, std::logic_error);
     }
-    main.form.Window().SetText("Command1", "&Copy");
+    platform::PushButton& button = main.form.Window().Take<platform::PushButton>("Command1");
+    button.SetCaption("&Copy");
     CHECK(main.Control<QPushButton>("Command1")->text() == "&Copy");
-    CHECK(main.form.Window().Text("Command1") == "&Copy");
-    CHECK_THROWS_WITH_AS(main.form.Window().Text("Picture1"), "Picture1 cannot give a text", std::logic_error);
+    CHECK(button.Caption() == "&Copy");
 }
 
 TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, with no confirmation") {
@@ -466,6 +470,8 @@ TEST_CASE("screen readers: the windows are named by their captions, every contro
         const auto* widget = about->findChild<QWidget*>(QString::fromStdString(row.name));
         REQUIRE(widget != nullptr);
         CHECK_FALSE(widget->accessibleName().isEmpty());
-        if (row.kind == platform::ControlKind::Label) CHECK(widget->accessibleName().toStdString() == row.text);
+        if (std::holds_alternative<platform::LabelKind>(row.kind)) {
+            CHECK(widget->accessibleName().toStdString() == row.text);
+        }
     }
 }

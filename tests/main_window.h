@@ -16,7 +16,7 @@
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_window.h"
 #include "routines/catalog.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 #include "temp_folder.h"
 #include "ui/main/form1.h"
 
@@ -79,7 +79,8 @@ struct MainWindow {
         return control;
     }
 
-    std::string Text() { return form.Window().Text("rouTxt"); }
+    // The routine text as the window's code reads it.
+    std::string Text() { return form.Window().Take<platform::TextBox>("rouTxt").Text(); }
 
     // Picks the row of the list with the mouse.
     void Click(int row) {

@@ -1,22 +1,27 @@
 // The rules both backends share, tested once here through small stand-ins for
 // a backend's controls: what a text box gives back, which handlers a window
-// accepts, what closing a window means, how a list's font is chosen, and when
-// a printer document is sent.
+// accepts, what closing a window means, how a list's font is chosen, when a
+// printer document is sent, and how a print job runs and reports.
 
 #include <doctest/doctest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_text_box.h"
 #include "platform/buffered_printer.h"
-#include "platform/control.h"
+#include "platform/controls.h"
 #include "platform/form_window.h"
 #include "platform/list_font.h"
-#include "routines/runtime_error.h"
+#include "platform/print_job.h"
+#include "errors/runtime_error.h"
 
 using namespace std::string_literals;
 using platform::LineBreak;
@@ -89,16 +94,16 @@ TEST_CASE("a text box that cannot hold a text keeps what it had, and its memory 
 
 namespace {
 
-class FakeButton : public platform::Control {
+class FakeButton final : public platform::PushButton {
 public:
-    explicit FakeButton(std::string name) : Control(std::move(name)) {}
-    std::string Text() const override { return "caption"; }
-    bool Clicks() const override { return true; }
+    std::string Caption() const override { return "caption"; }
+    void SetCaption(std::string_view) override {}
 };
 
-class FakeLabel : public platform::Control {
+class FakeLabel final : public platform::Label {
 public:
-    explicit FakeLabel(std::string name) : Control(std::move(name)) {}
+    std::string Caption() const override { return {}; }
+    void SetCaption(std::string_view) override {}
 };
 
 class RecordingDesktop : public platform::Desktop {
@@ -119,18 +124,18 @@ public:
 class FakeWindow : public platform::FormWindow {
 public:
     FakeWindow(platform::Desktop& desktop, platform::Handlers handlers) : FormWindow(desktop, std::move(handlers)) {
-        AddControl(button_);
-        AddControl(label_);
+        AddControl("Command1", &button_);
+        AddControl("Label1", &label_);
         CheckHandlers();
     }
     void Show() override {}
     void Hide() override {}
     using FormWindow::ClosedByWindowSystem;
-    using FormWindow::Clicked;
+    using FormWindow::OnClick;
 
 private:
-    FakeButton button_{"Command1"};
-    FakeLabel label_{"Label1"};
+    FakeButton button_;
+    FakeLabel label_;
 };
 
 }  // namespace
@@ -154,29 +159,42 @@ TEST_CASE("a window takes handlers only for controls that click, and says which 
     }
 }
 
-TEST_CASE("a window passes each call to the named control, and a kind that cannot answer says so") {
+// Each kind offers only what it does: asking a kind for what it cannot do
+// does not compile.
+template <class Kind>
+constexpr bool kHasText = requires(Kind& control) { control.Text(); };
+template <class Kind>
+constexpr bool kTakesText = requires(Kind& control) { control.SetText(""); };
+template <class Kind>
+constexpr bool kHasSelection = requires(Kind& control) { control.SetSelection(0, 1); };
+template <class Kind>
+constexpr bool kHasCaption = requires(Kind& control) { control.SetCaption(""); };
+static_assert(kHasText<platform::TextBox> && kTakesText<platform::TextBox> && kHasSelection<platform::TextBox>);
+static_assert(kHasText<platform::ListBox> && !kTakesText<platform::ListBox> && !kHasSelection<platform::ListBox>);
+static_assert(!kHasText<platform::PushButton> && !kHasSelection<platform::PushButton> && kHasCaption<platform::PushButton>);
+static_assert(!kHasText<platform::Label> && !kHasSelection<platform::Label> && kHasCaption<platform::Label>);
+static_assert(!kHasText<platform::PictureBox> && !kTakesText<platform::PictureBox> && !kHasCaption<platform::PictureBox>);
+
+TEST_CASE("a window gives each control by its name and kind once, and says what is wrong otherwise") {
     RecordingDesktop desktop;
     FakeWindow window(desktop, {});
-    CHECK(window.Text("Command1") == "caption");
+    CHECK(window.Take<platform::PushButton>("Command1").Caption() == "caption");
     struct Case {
         const char* name;
-        std::function<void()> call;
+        std::function<void()> take;
         const char* says;
     };
     const Case cases[] = {
-        {"no such control", [&] { window.Text("Command9"); }, "no control named Command9"},
-        {"text of a label without one", [&] { window.Text("Label1"); }, "Label1 cannot give a text"},
-        {"text set on a button without it", [&] { window.SetText("Command1", "x"); }, "Command1 cannot take a text"},
-        {"selection of a button", [&] { window.SetSelection("Command1", 0, 1); },
-         "Command1 cannot take a selection: it is not a text box"},
-        {"length of a label", [&] { window.TextLength("Label1"); },
-         "Label1 cannot give a text length: it is not a text box"},
-        {"selected text of a label", [&] { window.SelectedText("Label1"); },
-         "Label1 cannot give a selected text: it is not a text box"},
+        {"no such control", [&] { window.Take<platform::PushButton>("Command9"); }, "no control named Command9"},
+        {"a name in another case", [&] { window.Take<platform::PushButton>("command1"); }, "no control named command1"},
+        {"a label as a button", [&] { window.Take<platform::PushButton>("Label1"); },
+         "Label1 is a label, not a push button"},
+        {"a button as a text box", [&] { window.Take<platform::TextBox>("Command1"); },
+         "Command1 is a push button, not a text box"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        CHECK_THROWS_WITH_AS(c.call(), c.says, std::logic_error);
+        CHECK_THROWS_WITH_AS(c.take(), c.says, std::logic_error);
     }
 }
 
@@ -187,8 +205,8 @@ TEST_CASE("a click runs its control's handler, and an error in it is reported") 
                                      ++clicks;
                                      throw quarvel::RuntimeError(53, "File not found");
                                  }}});
-    window.Clicked("Command1");
-    window.Clicked("Label1");  // no handler: nothing happens
+    window.OnClick("Command1");
+    window.OnClick("Label1");  // no handler: nothing happens
     CHECK(clicks == 1);
     REQUIRE(desktop.messages.size() == 1);
     CHECK(desktop.messages[0] == "Run-time error '53':\n\nFile not found");
@@ -255,4 +273,104 @@ TEST_CASE("a printer document is sent whole at its end, its line breaks as LF") 
     printer.EndDoc();
     REQUIRE(printer.sent.size() == 1);
     CHECK(printer.sent[0] == "ld a,1\nret\nnop\n");
+}
+
+TEST_CASE("a print job's progress: laying out is the first half, sending the second, and it never goes back") {
+    struct Step {
+        const char* name;
+        std::function<void(platform::PrintProgress&)> report;
+        const char* says;
+        int permille;
+    };
+    const Step steps[] = {
+        {"before anything", [](platform::PrintProgress&) {}, "Preparing the document", 0},
+        {"pages not yet counted", [](platform::PrintProgress& p) { p.LayingOut(0, 0); }, "Laying out the pages", 0},
+        {"no page yet", [](platform::PrintProgress& p) { p.LayingOut(0, 12); }, "Laying out page 0 of 12", 0},
+        {"a quarter laid out", [](platform::PrintProgress& p) { p.LayingOut(3, 12); }, "Laying out page 3 of 12", 125},
+        {"all laid out", [](platform::PrintProgress& p) { p.LayingOut(12, 12); }, "Laying out page 12 of 12", 500},
+        {"sending begins", [](platform::PrintProgress& p) { p.Sending(0, 400); }, "Sending to the printer: 50%", 500},
+        {"sent in part", [](platform::PrintProgress& p) { p.Sending(160, 400); }, "Sending to the printer: 70%", 700},
+        {"all sent", [](platform::PrintProgress& p) { p.Sending(400, 400); }, "Sending to the printer: 100%", 1000},
+        {"cancelled", [](platform::PrintProgress& p) { p.Cancel(); }, "Cancelling", 1000},
+    };
+    platform::PrintProgress progress;
+    int before = 0;
+    for (const Step& step : steps) {
+        CAPTURE(step.name);
+        step.report(progress);
+        CHECK(progress.Describe() == step.says);
+        CHECK(progress.Permille() == step.permille);
+        CHECK(progress.Permille() >= before);
+        before = progress.Permille();
+    }
+    // Every page of a long document, then every piece sent: up all the way,
+    // never past the end.
+    platform::PrintProgress job;
+    before = 0;
+    for (int page = 0; page <= 37; ++page) {
+        job.LayingOut(page, 37);
+        CHECK(job.Permille() >= before);
+        CHECK(job.Permille() <= 500);
+        before = job.Permille();
+    }
+    for (std::size_t sent = 0; sent <= 1000; sent += 7) {
+        job.Sending(sent, 1000);
+        CHECK(job.Permille() >= before);
+        CHECK(job.Permille() <= 1000);
+        before = job.Permille();
+    }
+}
+
+namespace {
+
+// A progress window that waits for the job, or, as when the program is
+// ending, returns at once.
+class WaitingWindow : public platform::ProgressWindow {
+public:
+    bool programEnding = false;
+    int waits = 0;
+
+    void WaitFor(platform::PrintProgress&, const std::function<bool()>& ended) override {
+        ++waits;
+        if (programEnding) return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+}  // namespace
+
+TEST_CASE("a print job runs off the caller's thread while its window waits, and its error reaches the caller") {
+    WaitingWindow window;
+    platform::PrintJob job(window);
+    std::thread::id ranOn;
+    job.Run([&](platform::PrintProgress& progress) {
+        ranOn = std::this_thread::get_id();
+        progress.LayingOut(1, 1);
+    });
+    CHECK(window.waits == 1);
+    CHECK(ranOn != std::thread::id());
+    CHECK(ranOn != std::this_thread::get_id());
+
+    CHECK_THROWS_WITH_AS(job.Run([](platform::PrintProgress&) {
+        throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: refused");
+    }),
+                         "Printer error: refused", quarvel::RuntimeError);
+}
+
+TEST_CASE("a print job is cancelled when the program ends while it runs, and the caller waits for its thread") {
+    WaitingWindow window;
+    window.programEnding = true;
+    platform::PrintJob job(window);
+    std::atomic<bool> sawCancel{false}, finished{false};
+    job.Run([&](platform::PrintProgress& progress) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!progress.Cancelled() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sawCancel = progress.Cancelled();
+        finished = true;
+    });
+    CHECK(sawCancel);
+    CHECK(finished);  // Run returned only once the work had
 }

@@ -6,7 +6,7 @@
 
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 using platform::LineBreak;
 
@@ -131,20 +131,19 @@ TEST_CASE("a program that cannot start shows why, and ends with code 1") {
 }
 
 TEST_CASE("a control's accessible name: its own, a label's caption, or a button's without the access-key mark") {
-    using platform::ControlKind;
     struct Case {
-        ControlKind kind;
+        platform::ControlKind kind;
         std::string text, name, expected;
     };
     const Case cases[] = {
-        {ControlKind::PushButton, "&Add to Clip Board", "", "Add to Clip Board"},
-        {ControlKind::PushButton, "About", "", "About"},
-        {ControlKind::PushButton, "Fish && &Chips", "", "Fish & Chips"},
-        {ControlKind::PushButton, "Odd&", "", "Odd"},
-        {ControlKind::Label, "Tom & Jerry", "", "Tom & Jerry"},  // a label shows "&" as it is
-        {ControlKind::TextBox, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
-        {ControlKind::TextBox, "text", "Routine text", "Routine text"},
-        {ControlKind::PushButton, "&Quit", "Leave", "Leave"},
+        {platform::PushButtonKind{}, "&Add to Clip Board", "", "Add to Clip Board"},
+        {platform::PushButtonKind{}, "About", "", "About"},
+        {platform::PushButtonKind{}, "Fish && &Chips", "", "Fish & Chips"},
+        {platform::PushButtonKind{}, "Odd&", "", "Odd"},
+        {platform::LabelKind{}, "Tom & Jerry", "", "Tom & Jerry"},  // a label shows "&" as it is
+        {platform::TextBoxKind{}, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
+        {platform::TextBoxKind{}, "text", "Routine text", "Routine text"},
+        {platform::PushButtonKind{}, "&Quit", "Leave", "Leave"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);

@@ -13,7 +13,7 @@
 
 #include "routines/catalog.h"
 #include "routines/loader.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
 #include "temp_folder.h"
 

@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ended) {
+void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
     QProgressDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Quarvel"));

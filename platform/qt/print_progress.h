@@ -1,15 +1,14 @@
 #pragma once
 
-#include <functional>
-
 #include "platform/print_job.h"
 
 namespace platform::qt {
 
-// Keeps the windows answering while a print job runs: they repaint and can be
-// closed, but take no other input, so that no second action starts. After
-// half a second a dialog shows the job's progress with a Cancel button.
-// Returns when the job has ended, or when the program is ending.
-void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ended);
+// The progress of a print job, in a dialog over the active window; the other
+// windows take no input meanwhile.
+class QtProgressWindow final : public ProgressWindow {
+public:
+    void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) override;
+};
 
 }  // namespace platform::qt

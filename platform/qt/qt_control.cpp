@@ -57,13 +57,14 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
     widget->setAutoFillBackground(true);
 }
 
-QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlContext& context) {
+QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlSite& site) {
     widget->setObjectName(ToQString(spec.name));
     widget->setAccessibleName(ToQString(AccessibleName(spec)));
     widget->setAccessibleDescription(ToQString(spec.accessibleDescription));
     if (spec.font) widget->setFont(ToQFont(*spec.font, widget->font()));
-    widget->setGeometry(TwipsToPixels(spec.bounds.left, context.dpi), TwipsToPixels(spec.bounds.top, context.dpi),
-                        TwipsToPixels(spec.bounds.width, context.dpi), TwipsToPixels(spec.bounds.height, context.dpi));
+    const double dpi = site.Dpi();
+    widget->setGeometry(TwipsToPixels(spec.bounds.left, dpi), TwipsToPixels(spec.bounds.top, dpi),
+                        TwipsToPixels(spec.bounds.width, dpi), TwipsToPixels(spec.bounds.height, dpi));
     return widget;
 }
 

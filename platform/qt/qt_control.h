@@ -1,45 +1,59 @@
 #pragma once
 
-// What the Qt backend's controls share: how one is made from its row of the
-// window table, and the conversions every control file uses. Each kind of
-// control has a file of its own in controls/, defining its maker.
+// What the Qt backend's controls share: where one is made, what every one is
+// given from its row of the window table, and the conversions every control
+// file uses. Each kind of control has a file of its own in controls/,
+// defining its maker (declared in platform/controls.h).
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
 
-#include "platform/control.h"
 #include "platform/desktop.h"
+
+namespace platform {
+
+// Where the Qt backend makes a control: in its window's widget, at the DPI
+// that twips are scaled with. A maker (controls/) makes its widget as a child
+// of Form() and registers it with Add; its clicks go to Click().
+class ControlSite {
+public:
+    using Register = std::function<void(const std::string& name, ControlRef control)>;
+    using Clicked = std::function<void(std::string_view name)>;
+
+    ControlSite(QWidget* form, double dpi, Register add, Clicked clicked)
+        : form_(form), dpi_(dpi), add_(std::move(add)), clicked_(std::move(clicked)) {}
+
+    QWidget* Form() const { return form_; }
+    double Dpi() const { return dpi_; }
+    // What the control of this row calls when it clicks.
+    std::function<void()> Click(const ControlSpec& row) const {
+        return [clicked = clicked_, name = row.name] { clicked(name); };
+    }
+    template <class Kind>
+    void Add(const ControlSpec& row, Kind& control) {
+        add_(row.name, &control);
+    }
+
+private:
+    QWidget* form_;
+    double dpi_;
+    Register add_;
+    Clicked clicked_;
+};
+
+}  // namespace platform
 
 namespace platform::qt {
 
-// What a control is made in: its window, the dots per inch that twips are
-// scaled with, and its click (the handler registered under its name).
-struct ControlContext {
-    QWidget* form = nullptr;
-    double dpi = 96.0;
-    std::function<void()> click;
-};
-
-// A control as made: the widget, owned by the window's widget, and the
-// control the window reaches it by (the same object).
-struct MadeControl {
-    QWidget* widget = nullptr;
-    Control* control = nullptr;
-};
-
-// One maker per kind: MakePictureBox, MakeTextBox, ...
-#define QUARVEL_QT_DECLARE_MAKER(kind) MadeControl Make##kind(const ControlSpec& spec, const ControlContext& context);
-QUARVEL_CONTROL_KINDS(QUARVEL_QT_DECLARE_MAKER)
-#undef QUARVEL_QT_DECLARE_MAKER
-
 // Gives a made widget what every control has: its name, its accessible name
 // and description, its font, and its place and size in twips scaled to the
-// context's DPI. Returns the widget.
-QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlContext& context);
+// site's DPI. Returns the widget.
+QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlSite& site);
 
 // The control's own colours, where its row gives any: the background in the
 // `back` role of its palette, the text in `fore`.

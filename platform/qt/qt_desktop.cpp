@@ -15,9 +15,10 @@
 // - The clipboard cannot say whether the window system took the text, so it
 //   is read back; error 521 when it differs. On X11 a program's clipboard
 //   ends with it: at the end the text goes to a clipboard manager, or to a
-//   keeper process of the program's own (clipboard_keeper.h).
-// - Printing goes through CUPS itself (cups_printer.cpp): a monospaced face,
-//   long lines wrapped, the page number at the foot of each page.
+//   keeper process of the program's own (clipboard_handover.h).
+// - Printing lays the text out as PDF with Qt (qt_printer.cpp) and sends it
+//   through CUPS itself (the module cups/cups_destination.cpp): a monospaced
+//   face, long lines wrapped, the page number at the foot of each page.
 
 #include "platform/qt/qt_desktop.h"
 
@@ -28,10 +29,10 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "platform/qt/clipboard_keeper.h"
+#include "platform/qt/clipboard_handover.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform::qt {
 
@@ -76,7 +77,7 @@ void QtDesktop::SetClipboardText(std::string_view text) {
     }
 }
 
-std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(); }
+std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(printJob_); }
 
 void QtDesktop::EndProgram() {
     QCoreApplication::exit(0);

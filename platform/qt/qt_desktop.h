@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "platform/desktop.h"
+#include "platform/print_job.h"
+#include "platform/qt/print_progress.h"
 
 namespace platform::qt {
 
@@ -24,6 +26,8 @@ public:
 
 private:
     QPointer<QWidget> mainWidget_;
+    QtProgressWindow progressWindow_;
+    PrintJob printJob_{progressWindow_};
 };
 
 }  // namespace platform::qt

@@ -14,45 +14,50 @@
 
 #include "platform/buffered_printer.h"
 #include "platform/qt/print_destination.h"
-#include "platform/qt/print_progress.h"
 
 namespace platform::qt {
 namespace {
 
 class QtPrinter : public BufferedPrinter {
+public:
+    explicit QtPrinter(PrintJob& job) : job_(job) {}
+
 protected:
     void Send(const std::string& text) override {
         const OpenDestinationFunction open = PrintModule();
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double sourceDpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
         const QString document = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        PrintProgress progress;
-        RunPrintJob(
-            progress,
-            [&] {
-                // Qt's text layout starts timers, which want an event
-                // dispatcher on this thread: making an event loop gives it one.
-                const QEventLoop dispatcher;
-                const std::unique_ptr<PrintDestination> destination = open();
-                const PrintDestination::Paper paper = destination->DefaultPaper();
-                const QPageSize page = paper.width > 0 && paper.height > 0
-                                           ? QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter)
-                                           : QPageSize(QPageSize::A4);
-                QByteArray pdf;
-                if (!RenderTextAsPdf(document, page, sourceDpi, progress, pdf)) return;
-                destination->Send(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
-                                  [&](std::size_t sent, std::size_t total) {
-                                      progress.Sending(sent, total);
-                                      return !progress.Cancelled();
-                                  });
-            },
-            [&](const std::function<bool()>& ended) { WaitWithProgress(progress, ended); });
+        job_.Run([&](PrintProgress& progress) { LayOutAndSend(open, document, sourceDpi, progress); });
     }
+
+private:
+    // On the job's thread.
+    static void LayOutAndSend(const OpenDestinationFunction& open, const QString& document, double sourceDpi,
+                              PrintProgress& progress) {
+        // Qt's text layout starts timers, which want an event dispatcher on
+        // this thread: making an event loop gives it one.
+        const QEventLoop dispatcher;
+        const std::unique_ptr<PrintDestination> destination = open();
+        const PrintDestination::Paper paper = destination->DefaultPaper();
+        const QPageSize page = paper.width > 0 && paper.height > 0
+                                   ? QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter)
+                                   : QPageSize(QPageSize::A4);
+        QByteArray pdf;
+        if (!RenderTextAsPdf(document, page, sourceDpi, progress, pdf)) return;
+        destination->Send(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                          [&progress](std::size_t sent, std::size_t total) {
+                              progress.Sending(sent, total);
+                              return !progress.Cancelled();
+                          });
+    }
+
+    PrintJob& job_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> DefaultQtPrinter() { return std::make_unique<QtPrinter>(); }
+std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job) { return std::make_unique<QtPrinter>(job); }
 
 bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
                      QByteArray& pdf) {

@@ -11,11 +11,10 @@
 namespace platform::qt {
 
 // A document for the default printer. At EndDoc it is laid out by Qt as PDF
-// and sent to CUPS as one job (print_destination.h), off the user-interface
-// thread: a job that takes longer than half a second shows its progress with
-// a Cancel button. Cancelled, nothing is sent. Error 482 when there is no
-// default printer, the server cannot be reached, or the job is refused.
-std::unique_ptr<Printer> DefaultQtPrinter();
+// and sent to CUPS as one job (print_destination.h), run by `job` off the
+// user-interface thread. Cancelled, nothing is sent. Error 482 when there is
+// no default printer, the server cannot be reached, or the job is refused.
+std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job);
 
 // The text as a PDF document, as QTextDocument::print lays it out: a
 // monospaced face at 10 points, long lines wrapped, further pages, the page

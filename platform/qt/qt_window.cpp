@@ -12,13 +12,6 @@
 namespace platform::qt {
 namespace {
 
-using Maker = MadeControl (*)(const ControlSpec&, const ControlContext&);
-
-// Indexed by ControlKind: both come from the same list.
-#define QUARVEL_QT_MAKER_ENTRY(kind) &Make##kind,
-constexpr Maker kMakers[] = {QUARVEL_CONTROL_KINDS(QUARVEL_QT_MAKER_ENTRY)};
-#undef QUARVEL_QT_MAKER_ENTRY
-
 // A window is a frame to a screen reader (a plain top-level widget would be
 // a "filler"), named by its caption.
 QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
@@ -57,15 +50,18 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
         form_->setAutoFillBackground(true);
     }
 
-    QWidget* previous = nullptr;
+    ControlSite site(
+        form_.get(), dpi, [this](const std::string& name, ControlRef control) { AddControl(name, control); },
+        [this](std::string_view name) { OnClick(name); });
     for (const ControlSpec& row : spec.controls) {
-        const ControlContext context{
-            .form = form_.get(), .dpi = dpi, .click = [this, name = row.name] { Clicked(name); }};
-        const MadeControl made = kMakers[static_cast<std::size_t>(row.kind)](row, context);
-        AddControl(*made.control);
-        if (made.widget->focusPolicy() == Qt::NoFocus) continue;
-        if (previous != nullptr) QWidget::setTabOrder(previous, made.widget);
-        previous = made.widget;
+        std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
+    }
+    // Tab order is table order: the controls were made in it.
+    QWidget* previous = nullptr;
+    for (QWidget* control : form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->focusPolicy() == Qt::NoFocus) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, control);
+        previous = control;
     }
     CheckHandlers();
 }

@@ -5,7 +5,7 @@
 
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {
@@ -32,30 +32,40 @@ std::wstring WindowTextOf(HWND hwnd) {
     return text;
 }
 
-Win32Control::Win32Control(const ControlSpec& spec, const ControlContext& context, const wchar_t* windowClass,
-                           DWORD style, DWORD exStyle, const std::wstring& caption, Naming naming)
-    : spec_(spec), names_(context.names) {
+}  // namespace platform::win32
+
+void platform::ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
+    control->Place(dpi_);
+    keep_(std::move(control));
+}
+
+namespace platform::win32 {
+
+Win32Control::Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style,
+                           DWORD exStyle, const std::wstring& caption, Naming naming)
+    : spec_(spec), names_(site.Names()) {
     if (spec.foreColor) foreColor_ = ToColorRef(*spec.foreColor);
     if (spec.foreColor && spec.backColor && std::holds_alternative<SystemColor>(*spec.foreColor)) {
         foreColor_ = Readable(foreColor_, ToColorRef(*spec.backColor));
     }
     if (spec.backColor) backBrush_.reset(CreateSolidBrush(ToColorRef(*spec.backColor)));
 
-    const RECT r = Bounds(context.dpi);
+    const RECT r = Bounds(site.Dpi());
     if (naming == Naming::Label) {
         // Screen readers name a text box or a list after the label just before
         // it; this one takes no room and no input.
         nameLabel_.reset(CreateWindowExW(0, L"STATIC", Widen(AccessibleName(spec)).c_str(),
                                          WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, r.left, r.top, 0, 0,
-                                         context.form, nullptr, GetModuleHandleW(nullptr), nullptr));
+                                         site.Form(), nullptr, GetModuleHandleW(nullptr), nullptr));
         if (!nameLabel_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
     }
     hwnd_.reset(CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, context.form,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(context.id)), GetModuleHandleW(nullptr),
+                                r.right - r.left, r.bottom - r.top, site.Form(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(site.NextId())), GetModuleHandleW(nullptr),
                                 nullptr));
     if (!hwnd_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
     if (names_ != nullptr) names_->Name(hwnd_.get(), AccessibleName(spec), spec.accessibleDescription);
+    Subclass();
 }
 
 void Win32Control::Forget() {
@@ -98,9 +108,9 @@ HBRUSH Win32Control::Colors(HDC dc) const {
     return backBrush_.get();
 }
 
-std::string Win32Control::Caption() const { return Narrow(WindowTextOf(hwnd_.get())); }
+std::string Win32Control::WindowCaption() const { return Narrow(WindowTextOf(hwnd_.get())); }
 
-void Win32Control::SetCaption(std::string_view text) { SetWindowTextW(hwnd_.get(), Widen(text).c_str()); }
+void Win32Control::SetWindowCaption(std::string_view text) { SetWindowTextW(hwnd_.get(), Widen(text).c_str()); }
 
 void Win32Control::Subclass() {
     SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

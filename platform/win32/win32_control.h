@@ -2,16 +2,18 @@
 
 // What the Win32 backend's controls share: a child window of a known class,
 // made from its row of the window table and placed by its twips; its font;
-// its own colours; and, for the kinds that need it, its own window procedure
-// in front of the system's, kept with the control. Each kind of control has a
-// file of its own in controls/, defining its maker.
+// its own colours; and its own window procedure in front of the system's,
+// kept with the control. Each kind of control has a file of its own in
+// controls/, defining its maker (declared in platform/controls.h): a class
+// derived from Win32Control and from its kind's interface, nothing else.
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/control.h"
 #include "platform/desktop.h"
 #include "platform/win32/win32_handles.h"
 
@@ -19,14 +21,43 @@ namespace platform::win32 {
 
 class AccessibleNames;
 
-// What a control is made in.
-struct ControlContext {
-    HWND form = nullptr;
-    AccessibleNames* names = nullptr;  // where its accessible name is given
-    int id = 0;                      // the child window's id
-    double dpi = 96.0;               // what twips are scaled with
-    COLORREF formBack = RGB(192, 192, 192);  // the window's background
+class Win32Control;
+
+}  // namespace platform::win32
+
+namespace platform {
+
+// Where the Win32 backend makes a control: a child of its window, with the
+// next child id, placed at the window's DPI. A maker (controls/) makes its
+// control and hands it over with Add.
+class ControlSite {
+public:
+    using Keep = std::function<void(std::unique_ptr<win32::Win32Control>)>;
+
+    ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack, Keep keep)
+        : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keep_(std::move(keep)) {}
+
+    HWND Form() const { return form_; }
+    win32::AccessibleNames* Names() const { return names_; }
+    int NextId() { return nextId_++; }
+    double Dpi() const { return dpi_; }
+    COLORREF FormBack() const { return formBack_; }  // the window's background
+
+    // Places the control at the window's DPI; from then on the window owns it.
+    void Add(std::unique_ptr<win32::Win32Control> control);
+
+private:
+    HWND form_;
+    win32::AccessibleNames* names_;
+    double dpi_;
+    COLORREF formBack_;
+    Keep keep_;
+    int nextId_ = 100;
 };
+
+}  // namespace platform
+
+namespace platform::win32 {
 
 class Win32Control {
 public:
@@ -34,14 +65,20 @@ public:
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
 
-    HWND Handle() const { return hwnd_.get(); }
+    HWND Hwnd() const { return hwnd_.get(); }
+    const std::string& Name() const { return spec_.name; }
+
+    // The control as its kind's interface gives it to the window's code.
+    virtual ControlRef Ref() = 0;
+
+    // The notification the control sends its window when it clicks; none for
+    // a kind that never clicks. Every kind says, and the window checks that
+    // it agrees with the kind's interface.
+    virtual std::optional<WORD> ClickNotification() const = 0;
 
     // Places the control by its twips at the DPI and gives it its font for
     // that DPI. Kinds that show more than text do their part after this.
     virtual void Place(double dpi);
-
-    // Whether a notification the control sent its window is a click.
-    virtual bool IsClick(WORD /*notification*/) const { return false; }
 
     // The brush to paint the control with, its text and background colours
     // set on the device context; null for the window's own.
@@ -59,12 +96,11 @@ protected:
         Label,    // a label of no size just before it in the window's order
     };
 
-    // Makes the child window; RuntimeError 7 when it cannot be made.
-    Win32Control(const ControlSpec& spec, const ControlContext& context, const wchar_t* windowClass, DWORD style,
+    // Makes the child window, its messages reaching Procedure first;
+    // RuntimeError 7 when it cannot be made.
+    Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style,
                  DWORD exStyle = 0, const std::wstring& caption = {}, Naming naming = Naming::Caption);
 
-    // From then on the control's messages reach Procedure first.
-    void Subclass();
     virtual LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -73,13 +109,14 @@ protected:
     HFONT Font() const { return font_.get(); }
     void SetFont(OwnedFont font);
 
-    std::string Caption() const;
-    void SetCaption(std::string_view text);
+    std::string WindowCaption() const;
+    void SetWindowCaption(std::string_view text);
 
     const ControlSpec spec_;
 
 private:
     static LRESULT CALLBACK Thunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Subclass();
 
     AccessibleNames* names_;
     OwnedWindow nameLabel_;  // Naming::Label only
@@ -89,28 +126,6 @@ private:
     OwnedWindow hwnd_;      // destroyed before its font
     WNDPROC system_ = nullptr;
 };
-
-// A control as made: the native object, owned by the window, and the
-// control the window reaches it by (the same object).
-struct MadeControl {
-    std::unique_ptr<Win32Control> native;
-    Control* control = nullptr;
-};
-
-// One maker per kind: MakePictureBox, MakeTextBox, ... Each makes the
-// control and places it at the context's DPI.
-#define QUARVEL_WIN32_DECLARE_MAKER(kind) MadeControl Make##kind(const ControlSpec& spec, const ControlContext& context);
-QUARVEL_CONTROL_KINDS(QUARVEL_WIN32_DECLARE_MAKER)
-#undef QUARVEL_WIN32_DECLARE_MAKER
-
-// Builds the made pair for a control class derived from both Win32Control
-// and Control, placed at the context's DPI.
-template <typename Kind>
-MadeControl Made(std::unique_ptr<Kind> made, double dpi) {
-    Kind& control = *made;
-    made->Place(dpi);
-    return {std::move(made), &control};
-}
 
 // A colour of the table as Windows draws it.
 COLORREF ToColorRef(const Color& color);

@@ -64,11 +64,17 @@ void Win32Desktop::Remove(Win32Window* window) {
     if (main_ == window) main_ = nullptr;
 }
 
+std::vector<HWND> Win32Desktop::WindowHandles() const {
+    std::vector<HWND> handles;
+    for (const Win32Window* window : windows_) handles.push_back(window->Hwnd());
+    return handles;
+}
+
 HWND Win32Desktop::Owner() const {
     HWND active = GetActiveWindow();
     for (const Win32Window* window : windows_)
-        if (window->Handle() == active && active != nullptr) return active;
-    return main_ != nullptr ? main_->Handle() : nullptr;
+        if (window->Hwnd() == active && active != nullptr) return active;
+    return main_ != nullptr ? main_->Hwnd() : nullptr;
 }
 
 void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) {
@@ -77,13 +83,7 @@ void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) 
 
 void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
-std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() {
-    return DefaultGdiPrinter([this](PrintProgress& progress, const std::function<bool()>& ended) {
-        std::vector<HWND> windows;
-        for (const Win32Window* window : windows_) windows.push_back(window->Handle());
-        WaitWithProgress(progress, ended, windows, Owner(), dpi_);
-    });
-}
+std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(printJob_); }
 
 void Win32Desktop::EndProgram() {
     ended_ = true;
@@ -98,7 +98,7 @@ int Win32Desktop::Run(Window& mainWindow) {
     while (!ended_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         const bool ours = root != nullptr && std::any_of(windows_.begin(), windows_.end(), [root](const Win32Window* w) {
-                              return w->Handle() == root;
+                              return w->Hwnd() == root;
                           });
         if (ours && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/print_job.h"
+#include "platform/win32/win32_print_progress.h"
 
 namespace platform::win32 {
 
@@ -37,9 +39,13 @@ public:
     // dialog keys: Tab, the arrow keys, Alt+letter access keys.
     void Add(Win32Window* window);
     void Remove(Win32Window* window);
+    std::vector<HWND> WindowHandles() const;
+
+    // The window a message box or the print progress belongs to: the active
+    // one of ours, else the main window.
+    HWND Owner() const;
 
 private:
-    HWND Owner() const;
 
     double dpi_ = 96.0;
     bool ended_ = false;
@@ -47,6 +53,8 @@ private:
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;
     std::vector<Win32Window*> windows_;
+    Win32ProgressWindow progressWindow_{*this};
+    PrintJob printJob_{progressWindow_};
 };
 
 }  // namespace platform::win32

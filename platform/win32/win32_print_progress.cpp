@@ -1,8 +1,10 @@
 #include "platform/win32/win32_print_progress.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_fonts.h"
+#include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
 
@@ -13,13 +15,13 @@ constexpr int kCancelId = 1;
 constexpr const wchar_t* kClassName = L"QuarvelProgress";
 
 // The progress window: a line of text and Cancel.
-class ProgressWindow {
+class ProgressDialog {
 public:
-    ProgressWindow(PrintProgress& progress, HWND owner, double dpi) : progress_(progress) {
+    ProgressDialog(PrintProgress& progress, HWND owner, double dpi) : progress_(progress) {
         static const ATOM registered = [] {
             WNDCLASSEXW windowClass{};
             windowClass.cbSize = sizeof windowClass;
-            windowClass.lpfnWndProc = &ProgressWindow::Procedure;
+            windowClass.lpfnWndProc = &ProgressDialog::Procedure;
             windowClass.hInstance = GetModuleHandleW(nullptr);
             windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
             windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -49,7 +51,7 @@ public:
         Update();
     }
 
-    HWND Handle() const { return window_.get(); }
+    HWND Hwnd() const { return window_.get(); }
 
     void Update() {
         if (!window_) return;
@@ -74,7 +76,7 @@ private:
             SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                               reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
         }
-        auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        auto* self = reinterpret_cast<ProgressDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         // Cancel, Escape, or the close button: the job stops at its next page.
         const bool cancel = (message == WM_COMMAND && (LOWORD(wParam) == kCancelId || LOWORD(wParam) == IDCANCEL)) ||
                             message == WM_CLOSE;
@@ -95,16 +97,16 @@ private:
 
 }  // namespace
 
-void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ended, const std::vector<HWND>& windows,
-                      HWND owner, double dpi) {
+void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
+    const HWND owner = desktop_.Owner();
     std::vector<HWND> disabled;
-    for (HWND window : windows)
+    for (HWND window : desktop_.WindowHandles())
         if (window != nullptr && IsWindowEnabled(window)) {
             EnableWindow(window, FALSE);
             disabled.push_back(window);
         }
-    ProgressWindow window(progress, owner, dpi);
+    ProgressDialog window(progress, owner, desktop_.DotsPerInch());
     const ULONGLONG started = GetTickCount64();
     bool quit = false;
     WPARAM quitCode = 0;
@@ -117,7 +119,7 @@ void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ende
                 quitCode = message.wParam;
                 break;
             }
-            if (window.Handle() != nullptr && IsDialogMessageW(window.Handle(), &message)) continue;
+            if (window.Hwnd() != nullptr && IsDialogMessageW(window.Hwnd(), &message)) continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

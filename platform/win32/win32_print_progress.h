@@ -3,18 +3,24 @@
 #include <windows.h>
 
 #include <functional>
-#include <vector>
 
 #include "platform/print_job.h"
 
 namespace platform::win32 {
 
-// Keeps the program's windows answering while a print job runs: they repaint
-// but take no input (they are disabled, as under a modal dialog), so that no
-// second action starts. After half a second a small window shows the job's
-// progress with a Cancel button. Returns when the job has ended, or when the
-// program is ending (a WM_QUIT, which is posted again for the main loop).
-void WaitWithProgress(PrintProgress& progress, const std::function<bool()>& ended, const std::vector<HWND>& windows,
-                      HWND owner, double dpi);
+class Win32Desktop;
+
+// The progress of a print job in a small window of its own, owned by the
+// active window; the program's windows are disabled meanwhile, as under a
+// modal dialog. The program ending (a WM_QUIT) ends the wait, and the
+// WM_QUIT is posted again for the main loop.
+class Win32ProgressWindow final : public ProgressWindow {
+public:
+    explicit Win32ProgressWindow(const Win32Desktop& desktop) : desktop_(desktop) {}
+    void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) override;
+
+private:
+    const Win32Desktop& desktop_;
+};
 
 }  // namespace platform::win32

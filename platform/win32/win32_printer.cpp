@@ -120,24 +120,21 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
 
 class GdiPrinter : public BufferedPrinter {
 public:
-    GdiPrinter(std::wstring name, WaitForJob wait) : name_(std::move(name)), wait_(std::move(wait)) {}
+    GdiPrinter(std::wstring name, PrintJob& job) : name_(std::move(name)), job_(job) {}
 
 protected:
     void Send(const std::string& text) override {
-        PrintProgress progress;
-        RunPrintJob(
-            progress, [&] { PrintDocument(name_, text, progress); },
-            [&](const std::function<bool()>& ended) { wait_(progress, ended); });
+        job_.Run([&](PrintProgress& progress) { PrintDocument(name_, text, progress); });
     }
 
 private:
     std::wstring name_;
-    WaitForJob wait_;
+    PrintJob& job_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> DefaultGdiPrinter(WaitForJob wait) {
+std::unique_ptr<Printer> DefaultGdiPrinter(PrintJob& job) {
     const auto noDefault = [](DWORD error) { FailPrinting("there is no default printer (" + SystemMessage(error) + ")"); };
     DWORD size = 0;
     GetDefaultPrinterW(nullptr, &size);
@@ -145,7 +142,7 @@ std::unique_ptr<Printer> DefaultGdiPrinter(WaitForJob wait) {
     std::wstring name(size, L'\0');
     if (!GetDefaultPrinterW(name.data(), &size)) noDefault(GetLastError());
     name.resize(size > 0 ? size - 1 : 0);
-    return std::make_unique<GdiPrinter>(std::move(name), std::move(wait));
+    return std::make_unique<GdiPrinter>(std::move(name), job);
 }
 
 }  // namespace platform::win32

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -8,13 +7,10 @@
 
 namespace platform::win32 {
 
-// Keeps the windows alive while a print job runs (see Win32Desktop).
-using WaitForJob = std::function<void(PrintProgress&, const std::function<bool()>& ended)>;
-
 // A document for the default printer (GetDefaultPrinterW), error 482 when
-// there is none. At EndDoc it is laid out and printed through GDI on a
-// thread of its own while `wait` keeps the windows answering; error 482,
-// in Windows' own words, when the printer cannot be opened or fails.
-std::unique_ptr<Printer> DefaultGdiPrinter(WaitForJob wait);
+// there is none. At EndDoc it is laid out and printed through GDI, run by
+// `job` off the user-interface thread; error 482, in Windows' own words, when
+// the printer cannot be opened or fails.
+std::unique_ptr<Printer> DefaultGdiPrinter(PrintJob& job);
 
 }  // namespace platform::win32

@@ -1,23 +1,17 @@
 #include "platform/win32/win32_window.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_text.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {
-
-using Maker = MadeControl (*)(const ControlSpec&, const ControlContext&);
-
-// Indexed by ControlKind: both come from the same list.
-#define QUARVEL_WIN32_MAKER_ENTRY(kind) &Make##kind,
-constexpr Maker kMakers[] = {QUARVEL_CONTROL_KINDS(QUARVEL_WIN32_MAKER_ENTRY)};
-#undef QUARVEL_WIN32_MAKER_ENTRY
 
 OwnedIcon LoadIconSized(const std::wstring& name, int size) {
     return OwnedIcon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, size, size, 0)));
@@ -27,7 +21,18 @@ OwnedIcon LoadIconSized(const std::wstring& name, int size) {
 
 Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers handlers)
     : FormWindow(desktop, std::move(handlers)), win32Desktop_(desktop) {
-    dpi_ = desktop.DotsPerInch();
+    try {
+        Build(spec);
+    } catch (...) {
+        TearDown();
+        throw;
+    }
+}
+
+Win32Window::~Win32Window() { TearDown(); }
+
+void Win32Window::Build(const WindowSpec& spec) {
+    dpi_ = win32Desktop_.DotsPerInch();
     if (spec.backColor) {
         ownBackBrush_.reset(CreateSolidBrush(ToColorRef(*spec.backColor)));
         backBrush_ = ownBackBrush_.get();
@@ -53,20 +58,39 @@ Win32Window::Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
     controls_.reserve(spec.controls.size());
-    int id = 100;
+    ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor,
+                     [this](std::unique_ptr<Win32Control> made) {
+                         Win32Control& control = *made;
+                         controls_.push_back(std::move(made));
+                         const ControlRef ref = control.Ref();
+                         const bool clicks =
+                             std::visit([](auto* kind) { return std::remove_pointer_t<decltype(kind)>::kClicks; }, ref);
+                         if (clicks != control.ClickNotification().has_value()) {
+                             throw std::logic_error(control.Name() + " is " + std::string(KindOf(ref)) +
+                                                    (clicks ? ", which clicks, but says no notification"
+                                                            : ", which never clicks, but says a notification"));
+                         }
+                         AddControl(control.Name(), ref);
+                     });
     for (const ControlSpec& row : spec.controls) {
-        const ControlContext context{
-            .form = hwnd_.get(), .names = desktop.Names(), .id = id++, .dpi = dpi_, .formBack = back.lbColor};
-        controls_.push_back(kMakers[static_cast<std::size_t>(row.kind)](row, context));
-        AddControl(*controls_.back().control);
+        std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }
     CheckHandlers();
     win32Desktop_.Add(this);
-    registered_ = true;
 }
 
-Win32Window::~Win32Window() {
-    if (registered_) win32Desktop_.Remove(this);
+void Win32Window::TearDown() noexcept {
+    // 1. The desktop no longer gives the window messages or dialog keys.
+    win32Desktop_.Remove(this);
+    // 2. No message the window gets from here on reaches this object.
+    if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    // 3. The controls, each with its child window, font and brush.
+    controls_.clear();
+    // 4. The window itself, then the icons and brush it drew with.
+    hwnd_.reset();
+    bigIcon_.reset();
+    smallIcon_.reset();
+    ownBackBrush_.reset();
 }
 
 SIZE Win32Window::FrameSize(double dpi) const {
@@ -90,14 +114,14 @@ void Win32Window::DpiChanged(double dpi, const RECT& suggested) {
     dpi_ = dpi;
     SetWindowPos(hwnd_.get(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const MadeControl& made : controls_) made.native->Place(dpi);
+    for (const auto& control : controls_) control->Place(dpi);
     SetIcons();
     InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }
 
-const MadeControl* Win32Window::FromHandle(HWND child) const {
-    for (const MadeControl& made : controls_)
-        if (made.native->Handle() == child && child != nullptr) return &made;
+Win32Control* Win32Window::FromHwnd(HWND child) const {
+    for (const auto& control : controls_)
+        if (control->Hwnd() == child && child != nullptr) return control.get();
     return nullptr;
 }
 
@@ -113,19 +137,19 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, 
         // Destroyed by the window system (closed): it and its children are
         // gone, and no longer ours to destroy.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        for (const MadeControl& made : self->controls_) made.native->Forget();
+        for (const auto& control : self->controls_) control->Forget();
         self->hwnd_.release();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return self->Handle(message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
 }
 
-LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            if (const MadeControl* made = FromHandle(reinterpret_cast<HWND>(lParam));
-                made != nullptr && made->native->IsClick(HIWORD(wParam)) && !win32Desktop_.Ended()) {
-                Clicked(made->control->Name());
+            if (const Win32Control* control = FromHwnd(reinterpret_cast<HWND>(lParam));
+                control != nullptr && control->ClickNotification() == HIWORD(wParam) && !win32Desktop_.Ended()) {
+                OnClick(control->Name());
             }
             return 0;
         case WM_CTLCOLORLISTBOX:
@@ -133,8 +157,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             const auto dc = reinterpret_cast<HDC>(wParam);
-            if (const MadeControl* made = FromHandle(reinterpret_cast<HWND>(lParam))) {
-                if (HBRUSH own = made->native->Colors(dc)) return reinterpret_cast<LRESULT>(own);
+            if (const Win32Control* control = FromHwnd(reinterpret_cast<HWND>(lParam))) {
+                if (HBRUSH own = control->Colors(dc)) return reinterpret_cast<LRESULT>(own);
             }
             if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
                 SetBkMode(dc, TRANSPARENT);

@@ -15,7 +15,8 @@ namespace platform::win32 {
 class Win32Desktop;
 
 // A top-level window of USER controls, built from a WindowSpec. It owns what
-// it makes: if building fails halfway, what was made goes with the error.
+// it makes, and lets go of it in one place, TearDown: when it is destroyed,
+// and when building fails halfway.
 class Win32Window : public FormWindow {
 public:
     Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers handlers);
@@ -26,7 +27,7 @@ public:
     void Show() override;
     void Hide() override;
 
-    HWND Handle() const { return hwnd_.get(); }
+    HWND Hwnd() const { return hwnd_.get(); }
     // The DPI it is placed at.
     double Dpi() const { return dpi_; }
 
@@ -36,8 +37,10 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    const MadeControl* FromHandle(HWND child) const;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Build(const WindowSpec& spec);
+    void TearDown() noexcept;
+    Win32Control* FromHwnd(HWND child) const;
     // The window's size for its client area at a DPI.
     SIZE FrameSize(double dpi) const;
     void SetIcons();
@@ -50,22 +53,11 @@ private:
     DWORD style_ = 0;
     SIZE clientTwips_{};
     std::wstring icon_;  // its resource name; empty for none
-    // Declared before the window, so that they outlive it.
     OwnedBrush ownBackBrush_;
     HBRUSH backBrush_ = nullptr;  // ownBackBrush_, or a system brush
     OwnedIcon bigIcon_, smallIcon_;
     OwnedWindow hwnd_;
-    // Declared after the window: destroyed first, each with its child window.
-    std::vector<MadeControl> controls_;
-    // Destroyed before the controls, also when building fails: from then on no
-    // message the window gets reaches this object, whose controls are going.
-    struct Unlink {
-        const OwnedWindow& window;
-        ~Unlink() {
-            if (window) SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
-        }
-    } unlink_{hwnd_};
-    bool registered_ = false;
+    std::vector<std::unique_ptr<Win32Control>> controls_;
     bool shown_ = false;
 };
 

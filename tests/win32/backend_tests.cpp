@@ -18,7 +18,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_text.h"
 #include "routines/loader.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 #include "ui/about/form2.h"
 #include "ui/main/form1.h"
 
@@ -295,12 +295,15 @@ TEST_CASE("a clipboard that does not take the text is error 521 in Windows' word
     CloseClipboard();
 }
 
-TEST_CASE("a control that cannot take a text says so; a handler for a control the window lacks is a fault") {
-    const Form1 form(Desktop());
-    CHECK_THROWS_WITH_AS(const_cast<Form1&>(form).Window().SetText("Picture1", "x"), "Picture1 cannot take a text",
+TEST_CASE("a control of another kind is no control of this one; a handler for a control the window lacks is a fault") {
+    Form1 form(Desktop());
+    CHECK_THROWS_WITH_AS(form.Window().Take<platform::Label>("Picture1"), "Picture1 is a picture box, not a label",
                          std::logic_error);
-    CHECK_THROWS_WITH_AS(const_cast<Form1&>(form).Window().SetText("Routines", "x"), "Routines cannot take a text",
+    CHECK_THROWS_WITH_AS(form.Window().Take<platform::TextBox>("Routines"), "Routines is a list box, not a text box",
                          std::logic_error);
+    platform::PushButton& button = form.Window().Take<platform::PushButton>("Command1");
+    button.SetCaption("&Copy");
+    CHECK(button.Caption() == "&Copy");
     CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"Comand1", [] {}}}),
                          "a handler is given for Comand1, which no control is named", std::logic_error);
     CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"rouTxt", [] {}}}),

@@ -1,6 +1,5 @@
 #include "ui/about/form2.h"
 
-using platform::ControlKind;
 using platform::ControlSpec;
 using platform::FontFamily;
 using platform::FontSpec;
@@ -19,15 +18,14 @@ platform::WindowSpec MakeLayout() {
         .controls = {},
     };
     auto label = [&form](std::string name, platform::TwipsRect bounds, std::string caption, FontSpec font) {
-        ControlSpec& control = form.Add(std::move(name), ControlKind::Label, bounds, std::move(caption));
-        control.centered = true;
+        ControlSpec& control =
+            form.Add(std::move(name), platform::LabelKind{.centered = true}, bounds, std::move(caption));
         control.font = std::move(font);
     };
     const FontSpec calculator{.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 8.25, .weight = 400};
 
     // The banner from its top-left corner: only its top strip fits.
-    ControlSpec& picture = form.Add("Picture1", ControlKind::PictureBox, {360, 120, 5895, 855});
-    picture.picture = "banner.jpg";
+    ControlSpec& picture = form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {360, 120, 5895, 855});
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel";
     label("Label1", {1320, 1080, 3855, 255}, "Created by - Dravik",
@@ -36,7 +34,7 @@ platform::WindowSpec MakeLayout() {
           {.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 11.25, .weight = 400});
     label("Label3", {1440, 2280, 4095, 255}, "Tessoly", calculator);
     label("Label4", {1320, 2760, 4215, 375}, "All of the authors of there routines", calculator);
-    form.Add("Command1", ControlKind::PushButton, {2640, 3480, 1815, 495}, "Close");
+    form.Add("Command1", platform::PushButtonKind{}, {2640, 3480, 1815, 495}, "Close");
     return form;
 }
 

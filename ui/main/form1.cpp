@@ -4,7 +4,6 @@
 #include "routines/catalog.h"
 #include "routines/loader.h"
 
-using platform::ControlKind;
 using platform::ControlSpec;
 
 namespace {
@@ -26,29 +25,27 @@ platform::WindowSpec MakeLayout() {
         .icon = "quarvel.ico",
         .controls = {},
     };
-    ControlSpec& picture = form.Add("Picture1", ControlKind::PictureBox, {120, 120, 5895, 2055});
-    picture.picture = "banner.jpg";
+    ControlSpec& picture = form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {120, 120, 5895, 2055});
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel, Z80 routine library for calculator programs";
 
-    ControlSpec& rouTxt = form.Add("rouTxt", ControlKind::TextBox, {120, 2640, 3375, 4095}, kBannerLine);
+    ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, kBannerLine);
     rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
     rouTxt.accessibleName = "Routine text";
     rouTxt.accessibleDescription =
         "The picked routine's text, which can be edited; Add to Clip Board copies it and Print Routine prints it";
 
-    ControlSpec& routines = form.Add("Routines", ControlKind::ListBox, {3600, 2640, 2415, 1620});
+    ControlSpec& routines =
+        form.Add("Routines", platform::ListBoxKind{.items = DisplayNames(), .sorted = true}, {3600, 2640, 2415, 1620});
     routines.accessibleName = "Routines";
     routines.accessibleDescription = "The ten routines; picking one shows its text";
-    routines.items = DisplayNames();
-    routines.sorted = true;
     routines.backColor = platform::Rgb{64, 64, 64};
     routines.foreColor = platform::SystemColor::ActiveTitleBarText;
 
-    form.Add("Command1", ControlKind::PushButton, {3960, 4440, 1815, 495}, "&Add to Clip Board");
-    form.Add("Command2", ControlKind::PushButton, {3960, 5640, 1815, 495}, "About");
-    form.Add("Command3", ControlKind::PushButton, {3960, 6240, 1815, 495}, "&Quit");
-    form.Add("Print", ControlKind::PushButton, {3960, 5040, 1815, 495}, "&Print Routine");
+    form.Add("Command1", platform::PushButtonKind{}, {3960, 4440, 1815, 495}, "&Add to Clip Board");
+    form.Add("Command2", platform::PushButtonKind{}, {3960, 5640, 1815, 495}, "About");
+    form.Add("Command3", platform::PushButtonKind{}, {3960, 6240, 1815, 495}, "&Quit");
+    form.Add("Print", platform::PushButtonKind{}, {3960, 5040, 1815, 495}, "&Print Routine");
     return form;
 }
 
@@ -59,26 +56,28 @@ const platform::WindowSpec& Form1::Layout() {
     return layout;
 }
 
-Form1::Form1(platform::Desktop& desktop) : desktop_(desktop) {
-    window_ = desktop_.NewWindow(Layout(), {
-                                               {"Routines", [this] { Routines_Click(); }},
-                                               {"Command1", [this] { Command1_Click(); }},
-                                               {"Command2", [this] { Command2_Click(); }},
-                                               {"Command3", [this] { Command3_Click(); }},
-                                               {"Print", [this] { Print_Click(); }},
-                                           });
-}
+Form1::Form1(platform::Desktop& desktop)
+    : desktop_(desktop),
+      window_(desktop.NewWindow(Layout(), {
+                                              {"Routines", [this] { Routines_Click(); }},
+                                              {"Command1", [this] { Command1_Click(); }},
+                                              {"Command2", [this] { Command2_Click(); }},
+                                              {"Command3", [this] { Command3_Click(); }},
+                                              {"Print", [this] { Print_Click(); }},
+                                          })),
+      rouTxt(window_->Take<platform::TextBox>("rouTxt")),
+      Routines(window_->Take<platform::ListBox>("Routines")) {}
 
 void Form1::Routines_Click() {
-    const auto entry = quarvel::FindRoutine(window_->Text("Routines"));
+    const auto entry = quarvel::FindRoutine(Routines.Text());
     if (!entry) return;
-    window_->SetText("rouTxt", quarvel::LoadRoutineText(*entry));
+    rouTxt.SetText(quarvel::LoadRoutineText(*entry));
 }
 
 // "Add to Clip Board": select the whole text, copy it, confirm.
 void Form1::Command1_Click() {
-    window_->SetSelection("rouTxt", 0, window_->TextLength("rouTxt"));
-    desktop_.SetClipboardText(window_->SelectedText("rouTxt"));
+    rouTxt.SetSelection(0, rouTxt.TextLength());
+    desktop_.SetClipboardText(rouTxt.SelectedText());
     desktop_.ShowMessage("Routine has been added", "Clip Borad");
 }
 
@@ -93,6 +92,6 @@ void Form1::Command3_Click() { desktop_.EndProgram(); }
 // "Print Routine": the whole text as one document on the default printer.
 void Form1::Print_Click() {
     const std::unique_ptr<platform::Printer> printer = desktop_.DefaultPrinter();
-    printer->Print(window_->Text("rouTxt"));
+    printer->Print(rouTxt.Text());
     printer->EndDoc();
 }

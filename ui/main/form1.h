@@ -25,5 +25,8 @@ private:
 
     platform::Desktop& desktop_;
     std::unique_ptr<platform::Window> window_;
+    // The controls the handlers use, taken once the window is built.
+    platform::TextBox& rouTxt;
+    platform::ListBox& Routines;
     std::unique_ptr<Form2> form2_;  // made on the first "About"
 };

@@ -9,28 +9,27 @@
 namespace platform::qt {
 namespace {
 
-class Label : public QLabel, public Control {
+class Label final : public QLabel, public platform::Label {
 public:
-    Label(const ControlSpec& spec, QWidget* parent) : QLabel(ToQString(spec.text), parent), Control(spec.name) {
+    Label(const ControlSpec& spec, const LabelKind& kind, QWidget* parent) : QLabel(ToQString(spec.text), parent) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
-        setAlignment((spec.centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        setAlignment((kind.centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         SetColors(this, spec, QPalette::Window, QPalette::WindowText);
     }
 
-    std::string Text() const override { return ToUtf8(text()); }
-    void SetText(std::string_view caption) override { setText(ToQString(caption)); }
+    std::string Caption() const override { return ToUtf8(text()); }
+    void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 };
 
 }  // namespace
+}  // namespace platform::qt
 
-MadeControl MakeLabel(const ControlSpec& spec, const ControlContext& context) {
-    auto* label = new Label(spec, context.form);
-    Settle(label, spec, context);
+void platform::Make(const ControlSpec& row, const LabelKind& kind, ControlSite& site) {
+    auto* label = new qt::Label(row, kind, site.Form());
+    qt::Settle(label, row, site);
     // A face that stands in for a missing one can have a taller line than the
     // box was drawn for; grow downwards rather than cut the letters.
     label->resize(label->width(), std::max(label->height(), QFontMetrics(label->font()).height()));
-    return {label, label};
+    site.Add<platform::Label>(row, *label);
 }
-
-}  // namespace platform::qt

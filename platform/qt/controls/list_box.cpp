@@ -18,25 +18,24 @@
 namespace platform::qt {
 namespace {
 
-class ListBox : public QListWidget, public Control {
+class ListBox final : public QListWidget, public platform::ListBox {
 public:
-    ListBox(const ControlSpec& spec, const ControlContext& context)
-        : QListWidget(context.form), Control(spec.name), click_(context.click) {
+    ListBox(const ControlSpec& spec, const ListBoxKind& kind, const ControlSite& site)
+        : QListWidget(site.Form()), click_(site.Click(spec)) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         connect(this, &QListWidget::itemSelectionChanged, this, [this] {
             if (!selectedItems().isEmpty() && click_) click_();
         });
         SetColors(this, spec, QPalette::Base, QPalette::Text);
-        setSortingEnabled(spec.sorted);
-        for (const std::string& item : spec.items) addItem(ToQString(item));
-        if (spec.sorted) sortItems(Qt::AscendingOrder);
+        setSortingEnabled(kind.sorted);
+        for (const std::string& item : kind.items) addItem(ToQString(item));
+        if (kind.sorted) sortItems(Qt::AscendingOrder);
     }
 
     std::string Text() const override {
         const QList<QListWidgetItem*> items = selectedItems();
         return items.isEmpty() ? std::string() : ToUtf8(items.first()->text());
     }
-    bool Clicks() const override { return true; }
 
     // The largest font, no larger than the current one, in which every entry
     // shows whole within the list's width.
@@ -98,12 +97,11 @@ private:
 };
 
 }  // namespace
-
-MadeControl MakeListBox(const ControlSpec& spec, const ControlContext& context) {
-    auto* list = new ListBox(spec, context);
-    Settle(list, spec, context);
-    list->FitFontToEntries();
-    return {list, list};
-}
-
 }  // namespace platform::qt
+
+void platform::Make(const ControlSpec& row, const ListBoxKind& kind, ControlSite& site) {
+    auto* list = new qt::ListBox(row, kind, site);
+    qt::Settle(list, row, site);
+    list->FitFontToEntries();
+    site.Add<platform::ListBox>(row, *list);
+}

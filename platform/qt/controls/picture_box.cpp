@@ -9,19 +9,19 @@
 namespace platform::qt {
 namespace {
 
-class PictureBox : public QLabel, public Control {
+class PictureBox final : public QLabel, public platform::PictureBox {
 public:
-    PictureBox(const ControlSpec& spec, QWidget* parent) : QLabel(parent), Control(spec.name) {
+    PictureBox(const PictureBoxKind& kind, QWidget* parent) : QLabel(parent) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setPixmap(QPixmap(":/" + ToQString(spec.picture)));
+        setPixmap(QPixmap(":/" + ToQString(kind.picture)));
     }
 };
 
 }  // namespace
-
-MadeControl MakePictureBox(const ControlSpec& spec, const ControlContext& context) {
-    auto* picture = new PictureBox(spec, context.form);
-    return {Settle(picture, spec, context), picture};
-}
-
 }  // namespace platform::qt
+
+void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, ControlSite& site) {
+    auto* picture = new qt::PictureBox(kind, site.Form());
+    qt::Settle(picture, row, site);
+    site.Add<platform::PictureBox>(row, *picture);
+}

@@ -7,23 +7,21 @@
 namespace platform::qt {
 namespace {
 
-class PushButton : public QPushButton, public Control {
+class PushButton final : public QPushButton, public platform::PushButton {
 public:
-    PushButton(const ControlSpec& spec, const ControlContext& context)
-        : QPushButton(ToQString(spec.text), context.form), Control(spec.name) {
-        connect(this, &QPushButton::clicked, this, context.click);
+    PushButton(const ControlSpec& spec, const ControlSite& site) : QPushButton(ToQString(spec.text), site.Form()) {
+        connect(this, &QPushButton::clicked, this, site.Click(spec));
     }
 
-    std::string Text() const override { return ToUtf8(text()); }
-    void SetText(std::string_view caption) override { setText(ToQString(caption)); }
-    bool Clicks() const override { return true; }
+    std::string Caption() const override { return ToUtf8(text()); }
+    void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 };
 
 }  // namespace
-
-MadeControl MakePushButton(const ControlSpec& spec, const ControlContext& context) {
-    auto* button = new PushButton(spec, context);
-    return {Settle(button, spec, context), button};
-}
-
 }  // namespace platform::qt
+
+void platform::Make(const ControlSpec& row, const PushButtonKind&, ControlSite& site) {
+    auto* button = new qt::PushButton(row, site);
+    qt::Settle(button, row, site);
+    site.Add<platform::PushButton>(row, *button);
+}

@@ -1,5 +1,5 @@
 // The text box: multi-line, both scroll bars, no wrapping, editable, with the
-// line-break rules of TextBoxControl. The document separates lines with
+// line-break rules of platform::TextBox. The document separates lines with
 // U+2029; Qt turns every CR LF, LF and CR it is given into one.
 
 #include <QPlainTextEdit>
@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::string_view kParagraphSeparator = "\u2029";
 
-class TextBox : public QPlainTextEdit, public TextBoxControl {
+class TextBox final : public QPlainTextEdit, public platform::TextBox {
 public:
-    TextBox(const ControlSpec& spec, QWidget* parent) : QPlainTextEdit(parent), TextBoxControl(spec.name, LineBreak::Lf) {
+    TextBox(const ControlSpec& spec, QWidget* parent) : QPlainTextEdit(parent), platform::TextBox(LineBreak::Lf) {
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -26,7 +26,7 @@ public:
     }
 
 protected:
-    void Show(std::string_view text) override { setPlainText(ToQString(text)); }  // marks it unedited
+    void Display(std::string_view text) override { setPlainText(ToQString(text)); }  // marks it unedited
     bool Edited() const override { return document()->isModified(); }
     std::string Shown() const override { return ToUtf8(document()->toRawText()); }
     std::string_view ShownBreak() const override { return kParagraphSeparator; }
@@ -49,11 +49,11 @@ protected:
 };
 
 }  // namespace
-
-MadeControl MakeTextBox(const ControlSpec& spec, const ControlContext& context) {
-    auto* box = new TextBox(spec, context.form);
-    box->SetText(spec.text);
-    return {Settle(box, spec, context), box};
-}
-
 }  // namespace platform::qt
+
+void platform::Make(const ControlSpec& row, const TextBoxKind&, ControlSite& site) {
+    auto* box = new qt::TextBox(row, site.Form());
+    box->SetText(row.text);
+    qt::Settle(box, row, site);
+    site.Add<platform::TextBox>(row, *box);
+}

@@ -8,31 +8,31 @@
 namespace platform::win32 {
 namespace {
 
-class Label : public Win32Control, public Control {
+class Label final : public Win32Control, public platform::Label {
 public:
-    Label(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"STATIC", SS_NOPREFIX | (spec.centered ? SS_CENTER : SS_LEFT), 0,
-                       Widen(spec.text)),
-          Control(spec.name) {}
+    Label(const ControlSpec& spec, const LabelKind& kind, ControlSite& site)
+        : Win32Control(spec, site, L"STATIC", SS_NOPREFIX | (kind.centered ? SS_CENTER : SS_LEFT), 0,
+                       Widen(spec.text)) {}
 
-    std::string Text() const override { return Caption(); }
-    void SetText(std::string_view caption) override { SetCaption(caption); }
+    ControlRef Ref() override { return static_cast<platform::Label*>(this); }
+    std::optional<WORD> ClickNotification() const override { return std::nullopt; }
+    std::string Caption() const override { return WindowCaption(); }
+    void SetCaption(std::string_view caption) override { SetWindowCaption(caption); }
 
     void Place(double dpi) override {
         Win32Control::Place(dpi);
         // A face that stands in for a missing one can have a taller line than
         // the box was drawn for; grow downwards rather than cut the letters.
         const RECT r = Bounds(dpi);
-        if (const int line = LineHeight(Handle(), Font()); line > r.bottom - r.top) {
-            SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, line, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (const int line = LineHeight(Hwnd(), Font()); line > r.bottom - r.top) {
+            SetWindowPos(Hwnd(), nullptr, r.left, r.top, r.right - r.left, line, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
 };
 
 }  // namespace
-
-MadeControl MakeLabel(const ControlSpec& spec, const ControlContext& context) {
-    return Made(std::make_unique<Label>(spec, context), context.dpi);
-}
-
 }  // namespace platform::win32
+
+void platform::Make(const ControlSpec& row, const LabelKind& kind, ControlSite& site) {
+    site.Add(std::make_unique<win32::Label>(row, kind, site));
+}

@@ -15,25 +15,23 @@
 namespace platform::win32 {
 namespace {
 
-class ListBox : public Win32Control, public Control {
+class ListBox final : public Win32Control, public platform::ListBox {
 public:
-    ListBox(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"LISTBOX",
-                       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (spec.sorted ? LBS_SORT : 0),
-                       WS_EX_CLIENTEDGE, {}, Naming::Label),
-          Control(spec.name) {
-        Subclass();
-        for (const std::string& item : spec.items) {
-            SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    ListBox(const ControlSpec& spec, const ListBoxKind& kind, ControlSite& site)
+        : Win32Control(spec, site, L"LISTBOX",
+                       WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (kind.sorted ? LBS_SORT : 0),
+                       WS_EX_CLIENTEDGE, {}, Naming::Label) {
+        for (const std::string& item : kind.items) {
+            SendMessageW(Hwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
         }
     }
 
     std::string Text() const override {
-        const LRESULT row = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+        const LRESULT row = SendMessageW(Hwnd(), LB_GETCURSEL, 0, 0);
         return row == LB_ERR ? std::string() : Narrow(Entry(static_cast<int>(row)));
     }
-    bool Clicks() const override { return true; }
-    bool IsClick(WORD notification) const override { return notification == LBN_SELCHANGE; }
+    ControlRef Ref() override { return static_cast<platform::ListBox*>(this); }
+    std::optional<WORD> ClickNotification() const override { return LBN_SELCHANGE; }
 
     void Place(double dpi) override {
         Win32Control::Place(dpi);
@@ -46,29 +44,29 @@ protected:
     // read again): say so once the click is done.
     LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != WM_LBUTTONDOWN) return CallSystem(message, wParam, lParam);
-        const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lParam);
-        const LRESULT selected = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+        const LRESULT hit = SendMessageW(Hwnd(), LB_ITEMFROMPOINT, 0, lParam);
+        const LRESULT selected = SendMessageW(Hwnd(), LB_GETCURSEL, 0, 0);
         const bool again = HIWORD(hit) == 0 && selected != LB_ERR && static_cast<LRESULT>(LOWORD(hit)) == selected;
         const LRESULT result = CallSystem(message, wParam, lParam);
         if (again) {
-            PostMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Handle()), LBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(Handle()));
+            PostMessageW(GetParent(Hwnd()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Hwnd()), LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(Hwnd()));
         }
         return result;
     }
 
 private:
     std::wstring Entry(int row) const {
-        std::wstring text(static_cast<size_t>(SendMessageW(Handle(), LB_GETTEXTLEN, row, 0)) + 1, L'\0');
-        SendMessageW(Handle(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+        std::wstring text(static_cast<size_t>(SendMessageW(Hwnd(), LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+        SendMessageW(Hwnd(), LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
         text.resize(std::wcslen(text.c_str()));
         return text;
     }
 
     void FitFontToEntries(double dpi) {
         RECT inside{};
-        GetClientRect(Handle(), &inside);
-        const int count = static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
+        GetClientRect(Hwnd(), &inside);
+        const int count = static_cast<int>(SendMessageW(Hwnd(), LB_GETCOUNT, 0, 0));
         const ListRoom room{.width = inside.right,
                             .height = inside.bottom,
                             .margins = 4,
@@ -89,18 +87,17 @@ private:
             // Measured in the control itself: its entries' height follows its font.
             setSize(points);
             int widest = 0;
-            for (int row = 0; row < count; ++row) widest = std::max(widest, TextWidth(Handle(), Font(), Entry(row)));
+            for (int row = 0; row < count; ++row) widest = std::max(widest, TextWidth(Hwnd(), Font(), Entry(row)));
             return ListMeasure{.widest = static_cast<double>(widest),
-                               .entryHeight = static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0))};
+                               .entryHeight = static_cast<int>(SendMessageW(Hwnd(), LB_GETITEMHEIGHT, 0, 0))};
         });
         setSize(fitting);
     }
 };
 
 }  // namespace
-
-MadeControl MakeListBox(const ControlSpec& spec, const ControlContext& context) {
-    return Made(std::make_unique<ListBox>(spec, context), context.dpi);
-}
-
 }  // namespace platform::win32
+
+void platform::Make(const ControlSpec& row, const ListBoxKind& kind, ControlSite& site) {
+    site.Add(std::make_unique<win32::ListBox>(row, kind, site));
+}

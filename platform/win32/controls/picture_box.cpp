@@ -13,28 +13,30 @@
 namespace platform::win32 {
 namespace {
 
-class PictureBox : public Win32Control, public Control {
+class PictureBox final : public Win32Control, public platform::PictureBox {
 public:
-    PictureBox(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"STATIC", SS_BITMAP, 0, Widen(AccessibleName(spec))), Control(spec.name),
-          background_(context.formBack) {
-        Subclass();
-    }
+    PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, ControlSite& site)
+        : Win32Control(spec, site, L"STATIC", SS_BITMAP, 0, Widen(AccessibleName(spec))),
+          picture_(kind.picture),
+          background_(site.FormBack()) {}
     ~PictureBox() override {
-        if (Handle() != nullptr) SetImage(nullptr);
+        if (Hwnd() != nullptr) SetImage(nullptr);
     }
+
+    ControlRef Ref() override { return static_cast<platform::PictureBox*>(this); }
+    std::optional<WORD> ClickNotification() const override { return std::nullopt; }
 
     void Place(double dpi) override {
         Win32Control::Place(dpi);
         const RECT r = Bounds(dpi);
         const int width = r.right - r.left, height = r.bottom - r.top;
-        if (const OwnedBitmap picture = LoadJpeg(ResourceName(spec_.picture))) {
+        if (const OwnedBitmap picture = LoadJpeg(ResourceName(picture_))) {
             OwnedBitmap shown = PictureInBox(picture.get(), width, height, dpi, background_);
             SetImage(shown.get());
             shown_ = std::move(shown);  // the one shown before is no longer in use
         }
         // A bitmap static sizes itself to its bitmap; the box keeps its own size.
-        SetWindowPos(Handle(), nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Hwnd(), nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
 protected:
@@ -47,18 +49,18 @@ private:
     // Shows the bitmap; frees the control's own copy of the one shown before.
     void SetImage(HBITMAP bitmap) {
         const auto previous = reinterpret_cast<HBITMAP>(
-            SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+            SendMessageW(Hwnd(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
         if (previous != nullptr && previous != shown_.get()) DeleteObject(previous);
     }
 
+    std::string picture_;  // its resource name
     COLORREF background_;
     OwnedBitmap shown_;
 };
 
 }  // namespace
-
-MadeControl MakePictureBox(const ControlSpec& spec, const ControlContext& context) {
-    return Made(std::make_unique<PictureBox>(spec, context), context.dpi);
-}
-
 }  // namespace platform::win32
+
+void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, ControlSite& site) {
+    site.Add(std::make_unique<win32::PictureBox>(row, kind, site));
+}

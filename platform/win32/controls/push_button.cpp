@@ -6,21 +6,20 @@
 namespace platform::win32 {
 namespace {
 
-class PushButton : public Win32Control, public Control {
+class PushButton final : public Win32Control, public platform::PushButton {
 public:
-    PushButton(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, Widen(spec.text)), Control(spec.name) {}
+    PushButton(const ControlSpec& spec, ControlSite& site)
+        : Win32Control(spec, site, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, Widen(spec.text)) {}
 
-    std::string Text() const override { return Caption(); }
-    void SetText(std::string_view caption) override { SetCaption(caption); }
-    bool Clicks() const override { return true; }
-    bool IsClick(WORD notification) const override { return notification == BN_CLICKED; }
+    ControlRef Ref() override { return static_cast<platform::PushButton*>(this); }
+    std::optional<WORD> ClickNotification() const override { return BN_CLICKED; }
+    std::string Caption() const override { return WindowCaption(); }
+    void SetCaption(std::string_view caption) override { SetWindowCaption(caption); }
 };
 
 }  // namespace
-
-MadeControl MakePushButton(const ControlSpec& spec, const ControlContext& context) {
-    return Made(std::make_unique<PushButton>(spec, context), context.dpi);
-}
-
 }  // namespace platform::win32
+
+void platform::Make(const ControlSpec& row, const PushButtonKind&, ControlSite& site) {
+    site.Add(std::make_unique<win32::PushButton>(row, site));
+}

@@ -1,5 +1,5 @@
 // The text box: a multi-line edit control with both scroll bars, editable,
-// with the line-break rules of TextBoxControl. The edit control shows a line
+// with the line-break rules of platform::TextBox. The edit control shows a line
 // break only for CR LF, and would end the text at a NUL; other control
 // characters it draws as nothing, and slowly, each looked for in every font
 // (their own symbols, U+2400 on, are as slow when mixed). So every control
@@ -11,7 +11,7 @@
 
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_text.h"
-#include "routines/runtime_error.h"
+#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {
@@ -22,44 +22,46 @@ wchar_t Visible(wchar_t c) {
     return c;
 }
 
-class TextBox : public Win32Control, public TextBoxControl {
+class TextBox final : public Win32Control, public platform::TextBox {
 public:
-    TextBox(const ControlSpec& spec, const ControlContext& context)
-        : Win32Control(spec, context, L"EDIT",
+    TextBox(const ControlSpec& spec, ControlSite& site)
+        : Win32Control(spec, site, L"EDIT",
                        WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
                            ES_WANTRETURN | ES_NOHIDESEL,
                        WS_EX_CLIENTEDGE, {}, Naming::Label),
-          TextBoxControl(spec.name, LineBreak::CrLf) {
-        Subclass();
-        SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+          platform::TextBox(LineBreak::CrLf) {
+        SendMessageW(Hwnd(), EM_SETLIMITTEXT, 0, 0);
         SetText(spec.text);
     }
 
+    ControlRef Ref() override { return static_cast<platform::TextBox*>(this); }
+    std::optional<WORD> ClickNotification() const override { return std::nullopt; }
+
 protected:
-    void Show(std::string_view text) override {
+    void Display(std::string_view text) override {
         std::wstring shown = Widen(WithLineBreaks(text, LineBreak::CrLf));
         for (wchar_t& c : shown) c = Visible(c);
-        if (!SetWindowTextW(Handle(), shown.c_str())) {
+        if (!SetWindowTextW(Hwnd(), shown.c_str())) {
             throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: the text box cannot hold the text");
         }
-        SendMessageW(Handle(), EM_SETMODIFY, FALSE, 0);
+        SendMessageW(Hwnd(), EM_SETMODIFY, FALSE, 0);
     }
-    bool Edited() const override { return SendMessageW(Handle(), EM_GETMODIFY, 0, 0) != 0; }
-    std::string Shown() const override { return Narrow(WindowTextOf(Handle())); }
+    bool Edited() const override { return SendMessageW(Hwnd(), EM_GETMODIFY, 0, 0) != 0; }
+    std::string Shown() const override { return Narrow(WindowTextOf(Hwnd())); }
     std::string_view ShownBreak() const override { return "\r\n"; }
-    std::size_t ShownLength() const override { return static_cast<std::size_t>(GetWindowTextLengthW(Handle())); }
+    std::size_t ShownLength() const override { return static_cast<std::size_t>(GetWindowTextLengthW(Hwnd())); }
     std::pair<std::size_t, std::size_t> ShownSelection() const override {
         DWORD start = 0, end = 0;
-        SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        SendMessageW(Hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         return {start, end};
     }
     std::string ShownSelectedText() const override {
         const auto [start, end] = ShownSelection();
-        const std::wstring shown = WindowTextOf(Handle());
+        const std::wstring shown = WindowTextOf(Hwnd());
         return Narrow(std::wstring_view(shown).substr(std::min<std::size_t>(start, shown.size()), end - start));
     }
     void SelectShown(std::size_t start, std::size_t end) override {
-        SendMessageW(Handle(), EM_SETSEL, start, end);
+        SendMessageW(Hwnd(), EM_SETSEL, start, end);
     }
 
     // A multi-line edit control asks for every key, Tab included; here Tab
@@ -78,9 +80,8 @@ protected:
 };
 
 }  // namespace
-
-MadeControl MakeTextBox(const ControlSpec& spec, const ControlContext& context) {
-    return Made(std::make_unique<TextBox>(spec, context), context.dpi);
-}
-
 }  // namespace platform::win32
+
+void platform::Make(const ControlSpec& row, const TextBoxKind&, ControlSite& site) {
+    site.Add(std::make_unique<win32::TextBox>(row, site));
+}

@@ -1,4 +1,4 @@
-#include "platform/qt/clipboard_keeper.h"
+#include "platform/qt/clipboard_handover.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,7 +6,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -21,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/x11/xcb_util.h"
+
 extern char** environ;
 
 namespace platform::qt {
@@ -30,21 +31,10 @@ constexpr const char* kKeeperFile = "quarvel-clipboard-keeper";
 constexpr int kWaitMs = 2000;  // for the keeper to say it holds the clipboard
 constexpr int kManagerWaitMs = 1000;  // for the clipboard manager to say it saved it
 
-// The atom of a name; with onlyIfExists, none for a name nobody has used.
-xcb_atom_t Atom(xcb_connection_t* x, const char* name, bool onlyIfExists = false) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(
-            x, xcb_intern_atom(x, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+using x11::InternAtom;
 
 xcb_window_t SelectionOwner(xcb_connection_t* x, const char* name) {
-    const xcb_atom_t selection = Atom(x, name, true);
-    if (selection == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr), &std::free);
-    return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    return x11::SelectionOwner(x, InternAtom(x, name, true));
 }
 
 // Beside the program (as built), or where it is installed, relative to it.
@@ -116,12 +106,9 @@ bool SavedByManager() {
         xcb_disconnect(x);
         return false;
     }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    const xcb_window_t window = xcb_generate_id(x);
-    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_convert_selection(x, window, Atom(x, "CLIPBOARD_MANAGER"), Atom(x, "SAVE_TARGETS"), Atom(x, "_QUARVEL_SAVED"),
-                          XCB_CURRENT_TIME);
+    const xcb_window_t window = x11::HiddenWindow(x);
+    xcb_convert_selection(x, window, InternAtom(x, "CLIPBOARD_MANAGER"), InternAtom(x, "SAVE_TARGETS"),
+                          InternAtom(x, "_QUARVEL_SAVED"), XCB_CURRENT_TIME);
     xcb_flush(x);
     bool saved = false;
     QElapsedTimer clock;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The errors the program reports to its user, by number and description:
+// raised by the routine library and by the desktop services alike.
+
 #include <stdexcept>
 #include <string>
 

@@ -1,0 +1,257 @@
+// quarvel-clipboard-keeper: keeps the text Quarvel copied on the X clipboard
+// once Quarvel has ended, where no clipboard manager runs to take it over.
+//
+//   quarvel-clipboard-keeper OWNER < TEXT
+//
+// OWNER is the window (hexadecimal) that holds the clipboard as Quarvel
+// hands it over; TEXT, on standard input, what it holds, as UTF-8, at most
+// kMaxText bytes. The keeper takes the clipboard from that window only (if
+// anything else holds it by then, it ends at once), says "kept" on standard
+// output (whether or not anyone still listens), and serves the text to
+// whoever asks until another program takes the clipboard or the X session
+// ends; then it ends. It reads nothing else, writes no file and shows no
+// window. Quarvel starts it in a session of its own.
+
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/qt/x11/xcb_util.h"
+#include "routines/loader.h"
+
+namespace {
+
+using platform::x11::InternAtom;
+using platform::x11::SelectionOwner;
+using platform::x11::XcbReply;
+
+// The most text it takes: a routine file at its largest, each byte four bytes
+// of UTF-8 at the most.
+constexpr std::size_t kMaxText = 4 * quarvel::kMaxRoutineFileBytes;
+
+// The window named on the command line; none when it is no window id.
+std::optional<xcb_window_t> ParseOwner(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 16);
+    if (errno != 0 || end == text || *end != '\0' || value == 0 || value > 0x1FFFFFFFul) return std::nullopt;
+    return static_cast<xcb_window_t>(value);
+}
+
+// All of standard input, when it holds at most `limit` bytes.
+std::optional<std::string> ReadText(std::size_t limit) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        if (text.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Latin-1 for the clients that ask for STRING; what it cannot hold is "?".
+std::string ToLatin1(const std::string& text) {
+    std::string latin1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            latin1 += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+            latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        } else if ((c & 0xC0) != 0x80) {
+            latin1 += '?';
+        }
+    }
+    return latin1;
+}
+
+class Keeper {
+public:
+    Keeper(xcb_connection_t* x, std::string text)
+        : x_(x), text_(std::move(text)), latin1_(ToLatin1(text_)), window_(platform::x11::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        // Pieces of at most 256 KiB, or what the server takes in one request.
+        piece_ = std::min<std::size_t>(256 * 1024,
+                                       static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 1024);
+    }
+
+    // Takes the clipboard from the window it was handed from, and from no
+    // other: the server is held meanwhile, so that nothing else changes
+    // hands. False when that window no longer holds it.
+    bool TakeOver(xcb_window_t handedFrom) {
+        time_ = ServerTime();
+        if (time_ == XCB_CURRENT_TIME) return false;
+        xcb_grab_server(x_);
+        const bool handed = SelectionOwner(x_, clipboard_) == handedFrom;
+        if (handed) xcb_set_selection_owner(x_, window_, clipboard_, time_);
+        xcb_ungrab_server(x_);
+        return handed && SelectionOwner(x_, clipboard_) == window_;
+    }
+
+    // Serves the clipboard until another program takes it or the X session
+    // ends.
+    void Serve() {
+        for (;;) {
+            const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(x_), &std::free);
+            if (!event) return;  // the X session has ended
+            switch (event->response_type & 0x7F) {
+                case XCB_SELECTION_CLEAR: return;  // another program took the clipboard
+                case XCB_SELECTION_REQUEST:
+                    Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    NextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
+                    break;
+                case XCB_DESTROY_NOTIFY:
+                    Forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
+                    break;
+                default: break;
+            }
+            xcb_flush(x_);
+        }
+    }
+
+private:
+    // A transfer in pieces (the INCR protocol): what is left to send to a
+    // requestor's property, a piece each time the requestor deletes it. It
+    // points into the text, which it outlives never.
+    struct Transfer {
+        xcb_atom_t type;
+        const std::string* data;
+        std::size_t sent = 0;
+    };
+
+    xcb_atom_t Atom(const char* name) const { return InternAtom(x_, name); }
+
+    // A time from the server: the time of a property change of our own.
+    xcb_timestamp_t ServerTime() {
+        const xcb_atom_t stamp = Atom("_QUARVEL_TIMESTAMP");
+        xcb_change_property(x_, XCB_PROP_MODE_APPEND, window_, stamp, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(x_);
+        for (;;) {
+            const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(x_), &std::free);
+            if (!event) return XCB_CURRENT_TIME;
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY)
+                return reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
+        }
+    }
+
+    void Answer(const xcb_selection_request_event_t& request) {
+        xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+        const bool inTime = request.time == XCB_CURRENT_TIME || request.time >= time_;
+        const xcb_atom_t target = request.target;
+        if (!inTime || request.selection != clipboard_) {
+            property = XCB_ATOM_NONE;
+        } else if (target == targets_) {
+            const std::vector<xcb_atom_t> offered = {targets_, timestamp_, utf8_, plainUtf8_,
+                                                     textAtom_, XCB_ATOM_STRING, plain_};
+            xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(offered.size()), offered.data());
+        } else if (target == timestamp_) {
+            xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                                &time_);
+        } else if (target == utf8_ || target == plainUtf8_ || target == textAtom_ || target == XCB_ATOM_STRING ||
+                   target == plain_) {
+            const bool narrow = target == XCB_ATOM_STRING || target == plain_;
+            Send(request.requestor, property, target == textAtom_ ? utf8_ : target, narrow ? latin1_ : text_);
+        } else {
+            property = XCB_ATOM_NONE;  // a form not offered
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(x_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    }
+
+    void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, const std::string& data) {
+        if (data.size() <= piece_) {
+            xcb_change_property(x_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                                static_cast<std::uint32_t>(data.size()), data.data());
+            return;
+        }
+        // In pieces: the size first, then a piece at each deletion; a
+        // requestor that goes before the end is forgotten.
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x_, requestor, XCB_CW_EVENT_MASK, &events);
+        const auto size = static_cast<std::uint32_t>(data.size());
+        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &size);
+        transfers_[{requestor, property}] = Transfer{type, &data, 0};
+    }
+
+    void NextPiece(const xcb_property_notify_event_t& change) {
+        if (change.state != XCB_PROPERTY_DELETE) return;
+        const auto found = transfers_.find({change.window, change.atom});
+        if (found == transfers_.end()) return;
+        Transfer& transfer = found->second;
+        const std::size_t length = std::min(piece_, transfer.data->size() - transfer.sent);
+        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, change.window, change.atom, transfer.type, 8,
+                            static_cast<std::uint32_t>(length), transfer.data->data() + transfer.sent);
+        transfer.sent += length;
+        if (length == 0) transfers_.erase(found);  // the empty piece ends it
+    }
+
+    // A requestor's window has gone: its transfers with it.
+    void Forget(xcb_window_t requestor) {
+        std::erase_if(transfers_, [requestor](const auto& entry) { return entry.first.first == requestor; });
+    }
+
+    xcb_connection_t* x_;
+    const std::string text_;
+    const std::string latin1_;
+    const xcb_window_t window_;
+    std::size_t piece_ = 0;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
+    const xcb_atom_t clipboard_ = Atom("CLIPBOARD"), targets_ = Atom("TARGETS"), timestamp_ = Atom("TIMESTAMP"),
+                     utf8_ = Atom("UTF8_STRING"), textAtom_ = Atom("TEXT"),
+                     plainUtf8_ = Atom("text/plain;charset=utf-8"), plain_ = Atom("text/plain"),
+                     incr_ = Atom("INCR");
+};
+
+// Says "kept" to whoever handed the text over; one who has stopped listening
+// (a closed pipe) changes nothing.
+void SayKept() {
+    if (std::fputs("kept\n", stdout) >= 0) std::fflush(stdout);
+    std::fclose(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is an error to write to, not the keeper's end.
+    signal(SIGPIPE, SIG_IGN);
+    const std::optional<xcb_window_t> handedFrom = argc == 2 ? ParseOwner(argv[1]) : std::nullopt;
+    if (!handedFrom) {
+        std::fprintf(stderr, "usage: quarvel-clipboard-keeper OWNER < TEXT  (OWNER: a window id in hexadecimal)\n");
+        return 2;
+    }
+    std::optional<std::string> text = ReadText(kMaxText);
+    if (!text) {
+        std::fprintf(stderr, "quarvel-clipboard-keeper: the text is unreadable or over %zu bytes\n", kMaxText);
+        return 1;
+    }
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) return 1;
+    Keeper keeper(x, std::move(*text));
+    if (!keeper.TakeOver(*handedFrom)) return 0;
+    SayKept();
+    keeper.Serve();
+    xcb_disconnect(x);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The print job's thread on Windows: the C runtime's, since this compiler's
+// Windows threads have no std::thread.
+
+#include <process.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/worker.h"
+
+namespace platform {
+
+struct Worker::Thread {
+    HANDLE handle = nullptr;
+
+    static unsigned __stdcall Start(void* worker) {
+        static_cast<Worker*>(worker)->run_();
+        return 0;
+    }
+};
+
+Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
+    thread_->handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::Start, this, 0, nullptr));
+    if (thread_->handle == nullptr) throw std::system_error(errno, std::generic_category(), "cannot start the print job");
+}
+
+Worker::~Worker() { Join(); }
+
+void Worker::Join() {
+    if (thread_ && thread_->handle != nullptr) {
+        WaitForSingleObject(thread_->handle, INFINITE);
+        CloseHandle(thread_->handle);
+        thread_->handle = nullptr;
+    }
+}
+
+}  // namespace platform
