@@ -3,7 +3,8 @@
 // routine is picked, and the time until the window answers again (a message
 // sent to it returns) is taken, with the process's peak working set; then
 // Print is pressed, and the longest the window keeps a message waiting while
-// the job runs is taken, with the job's time.
+// the job runs is taken, with the job's time. Nothing is timed before the
+// main window is whole (its list filled), and each step has a limit.
 // Usage: win32_bench QUARVEL.EXE
 
 #include <windows.h>
@@ -25,11 +26,15 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Sends the window a message that does nothing, and returns once it has
-// been handled: the window answers again.
-void WaitForAnswer(HWND window) {
+// Each step of a measurement has a limit; one that passes it is reported and
+// the shape is given up, rather than the benchmark waiting for ever.
+constexpr UINT kStepLimitMs = 60000;
+
+// Sends the window a message that does nothing, and returns once it has been
+// handled (the window answers again): true, or false once the limit passed.
+bool WaitForAnswer(HWND window, UINT limitMs = kStepLimitMs) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result);
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result) != 0;
 }
 
 void Write(const std::wstring& path, const std::string& bytes) {
@@ -39,43 +44,121 @@ void Write(const std::wstring& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
+struct BoxSearch {
+    DWORD process;
+    HWND box;
+};
+
+// Called back by Windows (stdcall, as CALLBACK says, which a lambda is not on
+// 32-bit Windows).
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+    auto& f = *reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (owner == f.process && std::wstring(name) == L"#32770" && IsWindowVisible(window)) f.box = window;
+    return f.box == nullptr;
+}
+
+BOOL CALLBACK FirstStaticText(HWND child, LPARAM data) {
+    wchar_t text[256] = {};
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (std::wstring(name) == L"Static" && GetWindowTextW(child, text, 256) > 0) {
+        char narrow[256] = {};
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, 255, nullptr, nullptr);
+        *reinterpret_cast<std::string*>(data) = std::string(narrow).substr(0, std::string(narrow).find('\n'));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The first message box of the process, its prompt's first line; dismissed.
 std::string TakeMessage(DWORD process) {
-    struct Found {
-        DWORD process;
-        HWND box;
-    } found{process, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto& f = *reinterpret_cast<Found*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (owner == f.process && std::wstring(name) == L"#32770" && IsWindowVisible(window)) f.box = window;
-            return f.box == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    BoxSearch found{process, nullptr};
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found));
     if (found.box == nullptr) return "";
     std::string said;
-    EnumChildWindows(
-        found.box,
-        [](HWND child, LPARAM data) -> BOOL {
-            wchar_t text[256] = {};
-            wchar_t name[16] = {};
-            GetClassNameW(child, name, 16);
-            if (std::wstring(name) == L"Static" && GetWindowTextW(child, text, 256) > 0) {
-                char narrow[256] = {};
-                WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, 255, nullptr, nullptr);
-                *reinterpret_cast<std::string*>(data) = std::string(narrow).substr(0, std::string(narrow).find('\n'));
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&said));
+    EnumChildWindows(found.box, FirstStaticText, reinterpret_cast<LPARAM>(&said));
     PostMessageW(found.box, WM_COMMAND, IDOK, 0);
     Sleep(200);
     return said;
+}
+
+// The main window of the process once it is whole: its list holds the ten
+// routines and its Print button exists. False after the limit.
+struct MainWindow {
+    HWND form = nullptr, list = nullptr, print = nullptr;
+};
+
+bool FindWhole(DWORD process, MainWindow& main) {
+    const auto start = Clock::now();
+    while (MillisecondsSince(start) < kStepLimitMs) {
+        main.form = FindWindowW(L"QuarvelForm", L"Quarvel");
+        DWORD owner = 0;
+        if (main.form != nullptr) GetWindowThreadProcessId(main.form, &owner);
+        if (owner == process) {
+            main.list = FindWindowExW(main.form, nullptr, L"ListBox", nullptr);
+            main.print = FindWindowExW(main.form, nullptr, L"Button", L"&Print Routine");
+            if (main.list != nullptr && main.print != nullptr && SendMessageW(main.list, LB_GETCOUNT, 0, 0) == 10 &&
+                IsWindowVisible(main.form) && WaitForAnswer(main.form))
+                return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+struct Row {
+    double pickMs = 0, peakMiB = 0, printMs = 0, longestWaitMs = 0;
+    std::string outcome;
+};
+
+// Picks "Random Number" and waits until the window has drawn it.
+bool Pick(const MainWindow& main, DWORD process, HANDLE handle, Row& row) {
+    const auto start = Clock::now();
+    const LRESULT entry =
+        SendMessageW(main.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Random Number"));
+    SendMessageW(main.list, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    PostMessageW(main.form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(main.list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(main.list));
+    if (!WaitForAnswer(main.form)) return false;
+    RedrawWindow(main.form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (!WaitForAnswer(main.form)) return false;
+    row.pickMs = MillisecondsSince(start);
+    const std::string said = TakeMessage(process);
+    row.outcome = said.empty() ? "shown" : said;
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(handle, &memory, sizeof memory);
+    row.peakMiB = memory.PeakWorkingSetSize / 1048576.0;
+    return true;
+}
+
+// Presses Print, and asks the window again and again how long it keeps a
+// message waiting, until the job has ended (the window takes input again).
+bool Print(const MainWindow& main, DWORD process, Row& row) {
+    const auto start = Clock::now();
+    PostMessageW(main.print, BM_CLICK, 0, 0);
+    // The job has begun once the windows take no input.
+    for (int i = 0; i < 300 && IsWindowEnabled(main.form) != FALSE; ++i) Sleep(10);
+    if (IsWindowEnabled(main.form) != FALSE) {
+        const std::string said = TakeMessage(process);
+        row.outcome += said.empty() ? ", no print job began" : ", " + said;
+        return true;
+    }
+    while (IsWindowEnabled(main.form) == FALSE) {
+        if (MillisecondsSince(start) > 4 * kStepLimitMs) return false;
+        const auto asked = Clock::now();
+        if (!WaitForAnswer(main.form)) return false;
+        row.longestWaitMs = std::max(row.longestWaitMs, MillisecondsSince(asked));
+        Sleep(10);
+    }
+    row.printMs = MillisecondsSince(start);
+    const std::string said = TakeMessage(process);
+    row.outcome += said.empty() ? ", printed" : ", " + said;
+    return true;
 }
 
 }  // namespace
@@ -95,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
                 static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
     std::printf("%-30s %8s %9s %9s %16s  %s\n", "shape", "pick ms", "peak MiB", "print ms", "longest wait ms",
                 "outcome");
+    int givenUp = 0;
     for (const Shape& shape : WorstShapes(quarvel::kMaxRoutineFileBytes, quarvel::kMaxRoutineLineChars)) {
         Write(folder + L"\\rand.txt", shape.make());
         STARTUPINFOW startup{};
@@ -106,46 +190,23 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("cannot start %ls\n", exe.c_str());
             return 1;
         }
-        WaitForInputIdle(process.hProcess, 10000);
-        HWND form = nullptr;
-        for (int i = 0; i < 200 && (form = FindWindowW(L"QuarvelForm", L"Quarvel")) == nullptr; ++i) Sleep(50);
-        HWND list = FindWindowExW(form, nullptr, L"ListBox", nullptr);
-        HWND print = FindWindowExW(form, nullptr, L"Button", L"&Print Routine");
-        Sleep(300);
-
-        auto start = Clock::now();
-        const LRESULT row = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(L"Random Number"));
-        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        WaitForAnswer(form);
-        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        WaitForAnswer(form);
-        const double pickMs = MillisecondsSince(start);
-        std::string outcome = TakeMessage(process.dwProcessId);
-        PROCESS_MEMORY_COUNTERS memory{};
-        memory.cb = sizeof memory;
-        GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
-        const double pickPeak = memory.PeakWorkingSetSize / 1048576.0;
-
-        // Printing: how long the window, asked again and again, keeps one
-        // waiting at most, until the job's progress window is gone.
-        start = Clock::now();
-        PostMessageW(print, BM_CLICK, 0, 0);
-        // The job has begun once the windows take no input.
-        for (int i = 0; i < 300 && IsWindowEnabled(form) != FALSE; ++i) Sleep(10);
-        double longestWait = 0;
-        for (bool running = true; running;) {
-            const auto asked = Clock::now();
-            WaitForAnswer(form);
-            longestWait = std::max(longestWait, MillisecondsSince(asked));
-            Sleep(10);
-            running = IsWindowEnabled(form) == FALSE && MillisecondsSince(start) < 600000;
+        Row row;
+        MainWindow main;
+        const char* stopped = nullptr;
+        if (!FindWhole(process.dwProcessId, main)) {
+            stopped = "the main window was not whole within the step's limit";
+        } else if (!Pick(main, process.dwProcessId, process.hProcess, row)) {
+            stopped = "the pick passed the step's limit";
+        } else if (!Print(main, process.dwProcessId, row)) {
+            stopped = "printing passed the step's limit";
         }
-        const double printMs = MillisecondsSince(start);
-        const std::string printed = TakeMessage(process.dwProcessId);
-        std::printf("%-30s %8.1f %9.1f %9.1f %16.1f  %s, %s\n", shape.name.c_str(), pickMs, pickPeak, printMs, longestWait,
-                    outcome.empty() ? "shown" : outcome.c_str(), printed.empty() ? "printed" : printed.c_str());
+        if (stopped != nullptr) {
+            std::printf("%-30s given up: %s (%u s)\n", shape.name.c_str(), stopped, kStepLimitMs / 1000);
+            ++givenUp;
+        } else {
+            std::printf("%-30s %8.1f %9.1f %9.1f %16.1f  %s\n", shape.name.c_str(), row.pickMs, row.peakMiB, row.printMs,
+                        row.longestWaitMs, row.outcome.c_str());
+        }
         std::fflush(stdout);
         TerminateProcess(process.hProcess, 0);
         WaitForSingleObject(process.hProcess, 10000);
@@ -154,5 +215,5 @@ int wmain(int argc, wchar_t** argv) {
     }
     DeleteFileW((folder + L"\\rand.txt").c_str());
     RemoveDirectoryW(folder.c_str());
-    return 0;
+    return givenUp == 0 ? 0 : 1;
 }

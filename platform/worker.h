@@ -11,8 +11,8 @@ namespace platform {
 
 class Worker {
 public:
-    // Starts the function on a thread of its own; std::system_error when no
-    // thread can be started.
+    // Starts the function on a thread of its own; error 482 when no thread
+    // can be started.
     explicit Worker(std::function<void()> run);
     ~Worker();
     Worker(const Worker&) = delete;

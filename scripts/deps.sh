@@ -10,7 +10,8 @@ set -euo pipefail
 run_packages=(g++ make cmake pkg-config qt6-base-dev libgl-dev libcups2-dev libxcb1-dev fonts-dejavu-core)
 test_packages=(doctest-dev xvfb xauth xdotool xclip imagemagick pasmo z80asm libz80ex-dev desktop-file-utils appstream
     cups printer-driver-cups-pdf poppler-utils wine64 icoutils file x11-utils clang libfuzzer-14-dev
-    at-spi2-core python3-pyatspi dbus-x11 xfce4-clipman man-db debhelper devscripts lintian dpkg-dev fakeroot)
+    at-spi2-core python3-pyatspi dbus-x11 xfce4-clipman man-db debhelper devscripts lintian dpkg-dev fakeroot
+    wine32:i386 libcups2:i386)
 windows_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3)
 
 case "${1:-}" in
@@ -31,5 +32,10 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# The shipped Windows program is 32-bit: its tests run under Wine's 32-bit
+# loader, from Debian's i386 packages.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Quarvel and runs every test: once in the normal build, once with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzzers, each for
-# a bounded time; then the Windows program, its 64-bit build under Wine and
-# its 32-bit build as a file.
+# a bounded time; then the Windows program: the shipped 32-bit build under
+# Wine's 32-bit loader (skipped, with the reason, on a machine that cannot run
+# 32-bit code), and the 64-bit build of the same source under the 64-bit
+# loader, which runs where the 32-bit one cannot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -16,7 +18,9 @@ echo "=== fuzz build (each fuzzer for 30 s)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 bash fuzz/run.sh 30
-echo "=== windows64 build (tests under Wine; checks the 32-bit build too)"
-cmake --preset windows64 >/dev/null
-cmake --build --preset windows64
-ctest --preset windows64
+for preset in windows32-tests windows64; do
+    echo "=== $preset build (tests under Wine)"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done

@@ -36,7 +36,7 @@ std::wstring WindowTextOf(HWND hwnd) {
 
 void platform::ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
     control->Place(dpi_);
-    keep_(std::move(control));
+    keeper_.Keep(std::move(control));
 }
 
 namespace platform::win32 {

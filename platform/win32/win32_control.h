@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +22,15 @@ class AccessibleNames;
 
 class Win32Control;
 
+// What takes the controls a window's makers make: the window being built.
+class ControlKeeper {
+public:
+    virtual void Keep(std::unique_ptr<Win32Control> control) = 0;
+
+protected:
+    ~ControlKeeper() = default;
+};
+
 }  // namespace platform::win32
 
 namespace platform {
@@ -32,10 +40,8 @@ namespace platform {
 // control and hands it over with Add.
 class ControlSite {
 public:
-    using Keep = std::function<void(std::unique_ptr<win32::Win32Control>)>;
-
-    ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack, Keep keep)
-        : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keep_(std::move(keep)) {}
+    ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack, win32::ControlKeeper& keeper)
+        : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keeper_(keeper) {}
 
     HWND Form() const { return form_; }
     win32::AccessibleNames* Names() const { return names_; }
@@ -51,7 +57,7 @@ private:
     win32::AccessibleNames* names_;
     double dpi_;
     COLORREF formBack_;
-    Keep keep_;
+    win32::ControlKeeper& keeper_;
     int nextId_ = 100;
 };
 

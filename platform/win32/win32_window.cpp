@@ -58,25 +58,25 @@ void Win32Window::Build(const WindowSpec& spec) {
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
     controls_.reserve(spec.controls.size());
-    ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor,
-                     [this](std::unique_ptr<Win32Control> made) {
-                         Win32Control& control = *made;
-                         controls_.push_back(std::move(made));
-                         const ControlRef ref = control.Ref();
-                         const bool clicks =
-                             std::visit([](auto* kind) { return std::remove_pointer_t<decltype(kind)>::kClicks; }, ref);
-                         if (clicks != control.ClickNotification().has_value()) {
-                             throw std::logic_error(control.Name() + " is " + std::string(KindOf(ref)) +
-                                                    (clicks ? ", which clicks, but says no notification"
-                                                            : ", which never clicks, but says a notification"));
-                         }
-                         AddControl(control.Name(), ref);
-                     });
+    ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor, *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }
     CheckHandlers();
     win32Desktop_.Add(this);
+}
+
+void Win32Window::Keep(std::unique_ptr<Win32Control> made) {
+    Win32Control& control = *made;
+    controls_.push_back(std::move(made));
+    const ControlRef ref = control.Ref();
+    const bool clicks = std::visit([](auto* kind) { return std::remove_pointer_t<decltype(kind)>::kClicks; }, ref);
+    if (clicks != control.ClickNotification().has_value()) {
+        throw std::logic_error(control.Name() + " is " + std::string(KindOf(ref)) +
+                               (clicks ? ", which clicks, but says no notification"
+                                       : ", which never clicks, but says a notification"));
+    }
+    AddControl(control.Name(), ref);
 }
 
 void Win32Window::TearDown() noexcept {

@@ -17,7 +17,7 @@ class Win32Desktop;
 // A top-level window of USER controls, built from a WindowSpec. It owns what
 // it makes, and lets go of it in one place, TearDown: when it is destroyed,
 // and when building fails halfway.
-class Win32Window : public FormWindow {
+class Win32Window final : public FormWindow, private ControlKeeper {
 public:
     Win32Window(Win32Desktop& desktop, const WindowSpec& spec, Handlers handlers);
     ~Win32Window() override;
@@ -39,6 +39,9 @@ private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Build(const WindowSpec& spec);
+    // A control its maker made: kept, and registered by its name once its
+    // clicks are seen to agree with its kind.
+    void Keep(std::unique_ptr<Win32Control> control) override;
     void TearDown() noexcept;
     Win32Control* FromHwnd(HWND child) const;
     // The window's size for its client area at a DPI.

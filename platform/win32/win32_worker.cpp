@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <system_error>
+#include <cstring>
+#include <string>
+
+#include "errors/runtime_error.h"
 
 #include "platform/worker.h"
 
@@ -22,7 +25,10 @@ struct Worker::Thread {
 
 Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
     thread_->handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::Start, this, 0, nullptr));
-    if (thread_->handle == nullptr) throw std::system_error(errno, std::generic_category(), "cannot start the print job");
+    if (thread_->handle == nullptr) {
+        throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: the print job cannot start (" +
+                                                                std::string(std::strerror(errno)) + ")");
+    }
 }
 
 Worker::~Worker() { Join(); }

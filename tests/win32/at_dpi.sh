@@ -5,12 +5,13 @@ set -euo pipefail
 wine_dir=$1 dpi=$2
 shift 2
 here=$(dirname "$0")
+if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
 set_dpi() {
     bash "$here/wine.sh" "$wine_dir" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
 }
 trap 'set_dpi 96' EXIT
 set_dpi "$dpi"
-output=$(bash "$here/wine.sh" "$wine_dir" "$@") && code=0 || code=$?
+output=$(bash "$here/wine.sh" "$wine_dir" --expect '^[0-9]+ passed, 0 failed$' "$@") && code=0 || code=$?
 echo "$output"
 tr -d '\r' <<<"$output" | grep -qx "screen: $dpi dots per inch" || { echo "FAIL: the screen is not at $dpi DPI"; exit 1; }
 exit "$code"

@@ -16,18 +16,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-int failures = 0;
+int passed = 0, failures = 0;
 
 void Check(bool ok, const std::string& what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
     std::fflush(stdout);
-    if (!ok) ++failures;
+    ++(ok ? passed : failures);
+}
+
+// A check the rest of its step needs: when it fails, the step stops there
+// (Steps below), and the next step goes on.
+struct StepStopped {};
+
+void Require(bool ok, const std::string& what) {
+    Check(ok, what);
+    if (!ok) throw StepStopped{};
 }
 
 std::string Narrow(const std::wstring& text) {
@@ -83,26 +94,30 @@ struct Program {
     DWORD id = 0;
 };
 
+struct TopSearch {
+    DWORD id;
+    std::wstring windowClass, title;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+// Called back by Windows (stdcall, as CALLBACK says, which a lambda is not on
+// 32-bit Windows).
+BOOL CALLBACK MatchTop(HWND hwnd, LPARAM data) {
+    auto& s = *reinterpret_cast<TopSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == s.id && ClassOf(hwnd) == s.windowClass && TextOf(hwnd) == s.title &&
+        (!s.visibleOnly || IsWindowVisible(hwnd)))
+        s.found.push_back(hwnd);
+    return TRUE;
+}
+
 // Top-level windows of the program with this class and title.
 std::vector<HWND> TopWindows(const Program& program, const std::wstring& windowClass, const std::wstring& title,
                              bool visibleOnly = true) {
-    struct Search {
-        DWORD id;
-        std::wstring windowClass, title;
-        bool visibleOnly;
-        std::vector<HWND> found;
-    } search{program.id, windowClass, title, visibleOnly, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s.id && ClassOf(hwnd) == s.windowClass && TextOf(hwnd) == s.title &&
-                (!s.visibleOnly || IsWindowVisible(hwnd)))
-                s.found.push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TopSearch search{program.id, windowClass, title, visibleOnly, {}};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -116,15 +131,14 @@ HWND WaitForTop(const Program& program, const std::wstring& windowClass, const s
     return found;
 }
 
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM found) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+    return TRUE;
+}
+
 std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -183,11 +197,9 @@ Program Start(const std::wstring& exe, const std::wstring& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + exe + L"\"";
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &program.process)) {
-        Check(false, "Quarvel.exe starts");
-        std::exit(1);
-    }
+    Require(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                           &program.process) != FALSE,
+            "Quarvel.exe starts");
     program.id = program.process.dwProcessId;
     WaitForInputIdle(program.process.hProcess, 10000);
     return program;
@@ -257,15 +269,14 @@ struct MainWindow {
 MainWindow FindMain(const Program& program) {
     MainWindow m{};
     m.form = WaitForTop(program, L"QuarvelForm", L"Quarvel");
-    Check(m.form != nullptr, "the main window appears");
-    if (m.form == nullptr) std::exit(1);
+    Require(m.form != nullptr, "the main window appears");
     m.edit = Child(m.form, L"Edit");
     m.list = Child(m.form, L"ListBox");
     m.copy = Child(m.form, L"Button", L"&Add to Clip Board");
     m.print = Child(m.form, L"Button", L"&Print Routine");
     m.about = Child(m.form, L"Button", L"About");
     m.quit = Child(m.form, L"Button", L"&Quit");
-    Check(m.edit && m.list && m.copy && m.print && m.about && m.quit, "every control of the main window is there");
+    Require(m.edit && m.list && m.copy && m.print && m.about && m.quit, "every control of the main window is there");
     return m;
 }
 
@@ -283,24 +294,39 @@ const char* const kFiles[][2] = {
     {"Input.txt", "; Input\r\n"},        {"OP1.txt", "; OP1\r\n"},       {"De.txt", "; De\n\tld a,1\n"},
 };  // Num.txt is missing on purpose
 
-int Windows(const std::wstring& exe, const std::wstring& folder) {
-    std::printf("screen: %d dots per inch\n", [] {
-        HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        return dpi;
-    }());
-    Program program = Start(exe, folder);
-    MainWindow m = FindMain(program);
+// The windows scenario: one program, worked step by step. A step that stops
+// (Require) leaves the program as it can: any message box is dismissed, and
+// the next step starts from the main window as it is.
+struct Session {
+    std::wstring exe, folder;
+    Program program;
+    MainWindow m{};
+    int dpi = 96;
+    int Px(int twips) const { return MulDiv(twips, dpi, 1440); }
+};
 
-    // --- Layout, at the screen's DPI -------------------------------------------
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    const auto px = [dpi](int twips) { return MulDiv(twips, dpi, 1440); };
+void DismissMessages(const Program& program) {
+    for (const wchar_t* title : {L"Quarvel", L"Clip Borad"})
+        for (HWND box : TopWindows(program, L"#32770", title)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+void Steps(Session& s, std::initializer_list<std::pair<const char*, void (*)(Session&)>> steps) {
+    for (const auto& [name, step] : steps) {
+        std::printf("-- %s\n", name);
+        try {
+            step(s);
+        } catch (const StepStopped&) {
+            std::printf("FAIL: the step \"%s\" stopped at its first failed need; the next goes on\n", name);
+            DismissMessages(s.program);
+        }
+    }
+}
+
+void Layout(Session& s) {
+    const MainWindow& m = s.m;
     RECT client{};
     GetClientRect(m.form, &client);
-    Check(client.right == px(6120) && client.bottom == px(6915), "client area 6120 x 6915 twips: " + Rect(client));
+    Check(client.right == s.Px(6120) && client.bottom == s.Px(6915), "client area 6120 x 6915 twips: " + Rect(client));
     struct Place {
         HWND control;
         int left, top, width, height;
@@ -313,8 +339,8 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     };
     for (const Place& p : places) {
         const RECT r = ClientPlace(m.form, p.control);
-        Check(r.left == px(p.left) && r.top == px(p.top) && r.right - r.left == px(p.width) &&
-                  r.bottom - r.top == px(p.height),
+        Check(r.left == s.Px(p.left) && r.top == s.Px(p.top) && r.right - r.left == s.Px(p.width) &&
+                  r.bottom - r.top == s.Px(p.height),
               std::string(p.name) + " placed by its twips: " + Rect(r));
     }
     // The icon is checked from the X side (look.sh): Wine does not answer
@@ -324,7 +350,10 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
               (editStyle & ES_READONLY) == 0,
           "rouTxt: multi-line, editable, both scroll bars");
     CheckText(TextOf(m.edit), L"Dravik: www.drv.example\r\n", "rouTxt starts with the banner line");
+}
 
+void ListAndTabs(Session& s) {
+    const MainWindow& m = s.m;
     const wchar_t* const order[] = {L"Brumm's Large Sprite Routine", L"De to OP1", L"Detect Program",
                                     L"Ditmo Sprite Routine", L"Fast Buffer copy Routine",
                                     L"Kestrin Find Pixel Routine", L"Numeric Input", L"OP1 to De",
@@ -343,8 +372,10 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     bool tabOrder = true;
     for (int i = 0; i + 1 < 7; ++i) tabOrder = tabOrder && GetNextDlgTabItem(m.form, tabs[i], FALSE) == tabs[i + 1];
     Check(tabOrder, "Tab walks rouTxt, Routines, Add to Clip Board, About, Quit, Print Routine and round");
+}
 
-    // --- Picking ----------------------------------------------------------------
+void Picking(Session& s) {
+    const MainWindow& m = s.m;
     Pick(m.form, m.list, L"Random Number");
     Check(WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; }), "a pick shows rand.txt");
     Pick(m.form, m.list, L"De to OP1");
@@ -352,10 +383,10 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
           "an LF file shows its breaks (the edit control needs CR LF)");
 
     // A mouse click on the entry already selected reads its file again.
-    Write(folder + L"\\rand.txt", "changed on disk\r\n");
+    Write(s.folder + L"\\rand.txt", "changed on disk\r\n");
     Pick(m.form, m.list, L"Random Number");
     Check(WaitFor([&] { return TextOf(m.edit) == L"changed on disk\r\n"; }), "a pick reads the file afresh");
-    Write(folder + L"\\rand.txt", kFiles[0][1]);
+    Write(s.folder + L"\\rand.txt", kFiles[0][1]);
     RECT item{};
     SendMessageW(m.list, LB_GETITEMRECT, SendMessageW(m.list, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&item));
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
@@ -363,14 +394,37 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     PostMessageW(m.list, WM_LBUTTONUP, 0, at);
     Check(WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; }),
           "clicking the selected entry again reads its file again");
-    Pick(m.form, m.list, L"De to OP1");
-    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "back to De to OP1");
+}
 
-    // --- Copy: the file's own line breaks reach the clipboard ---------------------
+// The clipboard's formats now, by number.
+std::vector<UINT> ClipboardFormats() {
+    std::vector<UINT> formats;
+    for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format))
+        formats.push_back(format);
+    CloseClipboard();
+    return formats;
+}
+
+void Copying(Session& s) {
+    const MainWindow& m = s.m;
+    Pick(m.form, m.list, L"De to OP1");
+    Require(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "De to OP1 is shown");
+    // Another program's copy, in a form of its own beside the text: a copy
+    // replaces all of it.
+    const UINT own = RegisterClipboardFormatW(L"Quarvel test: another program's form");
     SetClipboard(L"before");
+    Require(OpenClipboard(nullptr) != FALSE, "the driver adds a form of its own to the clipboard");
+    HGLOBAL mark = GlobalAlloc(GMEM_MOVEABLE, 4);
+    SetClipboardData(own, mark);
+    CloseClipboard();
     Click(m.copy);
-    CheckText(TakeMessage(program, L"Clip Borad"), L"Routine has been added", "the confirmation's prompt");
+    CheckText(TakeMessage(s.program, L"Clip Borad"), L"Routine has been added", "the confirmation's prompt");
     CheckText(ClipboardText(), L"; De\n\tld a,1\n", "the clipboard holds De.txt exactly");
+    bool others = false;
+    for (UINT format : ClipboardFormats())
+        others = others || (format != CF_UNICODETEXT && format != CF_TEXT && format != CF_OEMTEXT && format != CF_LOCALE);
+    Check(!others, "the copy leaves the text alone on the clipboard: another program's form is gone");
     DWORD start = 1, end = 0;
     SendMessageW(m.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     Check(start == 0 && end == TextOf(m.edit).size(), "the whole text stays selected");
@@ -378,97 +432,168 @@ int Windows(const std::wstring& exe, const std::wstring& folder) {
     // Typed at the end: the edit is copied, in the file's style.
     SendMessageW(m.edit, EM_SETSEL, end, end);
     PostMessageW(m.edit, WM_CHAR, L'X', 0);
-    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\nX"; }), "typing reaches rouTxt");
+    Require(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\nX"; }), "typing reaches rouTxt");
     Click(m.copy);
-    TakeMessage(program, L"Clip Borad");
+    TakeMessage(s.program, L"Clip Borad");
     CheckText(ClipboardText(), L"; De\n\tld a,1\nX", "the edited text is what gets copied");
+}
 
+void HeldClipboard(Session& s) {
+    const MainWindow& m = s.m;
     // Another program holds the clipboard open: error 521, and nothing else;
     // once it lets go, the next copy works.
-    Check(OpenClipboard(nullptr) != FALSE, "the driver holds the clipboard open");
+    Require(OpenClipboard(nullptr) != FALSE, "the driver holds the clipboard open");
     Click(m.copy);
-    const std::wstring held = TakeMessage(program, L"Quarvel");
+    const std::wstring held = TakeMessage(s.program, L"Quarvel");
     Check(held.find(L"Run-time error '521':") == 0 && held.find(L"Can't open Clipboard: ") != std::wstring::npos,
           "a clipboard held by another program is error 521: " + Shown(held));
-    Check(TopWindows(program, L"#32770", L"Clip Borad").empty(), "no confirmation");
+    Check(TopWindows(s.program, L"#32770", L"Clip Borad").empty(), "no confirmation");
     CloseClipboard();
     Click(m.copy);
-    TakeMessage(program, L"Clip Borad");
+    TakeMessage(s.program, L"Clip Borad");
     CheckText(ClipboardText(), L"; De\n\tld a,1\nX", "once let go, the next copy works");
+}
 
-
-    // --- A missing file: error 53, nothing else changes, the program goes on ----
+void MissingFile(Session& s) {
+    const MainWindow& m = s.m;
+    const std::wstring before = TextOf(m.edit);
     Pick(m.form, m.list, L"Numeric Input");
-    const std::wstring error = TakeMessage(program, L"Quarvel");
+    const std::wstring error = TakeMessage(s.program, L"Quarvel");
     Check(error.rfind(L"Run-time error '53':\r\n\r\nFile not found: \"Num.txt\" in the folder \"", 0) == 0 ||
               error.rfind(L"Run-time error '53':\n\nFile not found: \"Num.txt\" in the folder \"", 0) == 0,
           "error 53 names the file and the folder: " + Shown(error));
-    CheckText(TextOf(m.edit), L"; De\r\n\tld a,1\r\nX", "the text box kept its text");
-    Check(Running(program), "the program goes on");
+    CheckText(TextOf(m.edit), before, "the text box kept its text");
+    Check(Running(s.program), "the program goes on");
     Pick(m.form, m.list, L"Random Number");
     Check(WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; }), "the next pick works");
+}
 
-    // Control characters show as one visible symbol, and are copied as they are.
-    Write(folder + L"\\Ditmo.txt", std::string("\x01\x1b\x7f\x81\0\tx\r\n", 9));
-    Pick(m.form, m.list, L"Ditmo Sprite Routine");
-    Check(WaitFor([&] { return TextOf(m.edit) == L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\tx\r\n"; }),
-          "control characters show as U+FFFD: " + Shown(TextOf(m.edit)));
-    Click(m.copy);
-    TakeMessage(program, L"Clip Borad");
-    const std::wstring copied = ClipboardText(true);
-    CheckText(copied, std::wstring(L"\x01\x1b\x7f\x81\0\tx\r\n", 9), "the clipboard holds them as the file has them");
-    Write(folder + L"\\Ditmo.txt", kFiles[3][1]);
-
-    // --- About --------------------------------------------------------------------
-    Click(m.about);
-    HWND about = WaitForTop(program, L"QuarvelForm", L"Form2");
-    Check(about != nullptr, "About shows the About window");
-    if (about != nullptr) {
-        GetClientRect(about, &client);
-        Check(client.right == px(6645) && client.bottom == px(4110), "About: client area 6645 x 4110 twips: " + Rect(client));
-        Check((GetWindowLongW(about, GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0, "About: a fixed frame");
-        Check(Child(about, L"Static", L"Created by - Dravik") && Child(about, L"Static", L"Special Thanks") &&
-                  Child(about, L"Static", L"Tessoly") &&
-                  Child(about, L"Static", L"All of the authors of there routines"),
-              "About: the four captions");
-        HWND label1 = Child(about, L"Static", L"Created by - Dravik");
-        Check(label1 && (GetWindowLongW(label1, GWL_STYLE) & SS_TYPEMASK) == SS_CENTER, "About: captions centred");
-        Click(m.about);
-        Sleep(300);
-        Check(TopWindows(program, L"QuarvelForm", L"Form2", false).size() == 1, "About twice: one About window");
-
-        Click(Child(about, L"Button", L"Close"));
-        Check(WaitFor([&] { return !IsWindowVisible(about); }), "Close hides it");
-        Check(IsWindow(about), "hidden, it is kept");
-        Click(m.about);
-        Check(WaitFor([&] { return IsWindowVisible(about); }), "About shows the same window again");
-
-        PostMessageW(about, WM_CLOSE, 0, 0);  // as the window system's close button does
-        Check(WaitFor([&] { return !IsWindow(about); }), "closed by the window system, it is gone");
-        Click(m.about);
-        HWND fresh = WaitForTop(program, L"QuarvelForm", L"Form2");
-        Check(fresh != nullptr && fresh != about, "the next About makes it afresh");
-        // The main window works beside it.
-        Pick(m.form, m.list, L"De to OP1");
-        Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "with About open, a pick works");
+void ControlCharacters(Session& s) {
+    const MainWindow& m = s.m;
+    struct Case {
+        const char* name;
+        std::string file;      // its bytes
+        std::wstring shown;    // in the text box
+        std::wstring copied;   // on the clipboard
+    };
+    const Case cases[] = {
+        {"C0, DEL, C1 and NUL show as U+FFFD", std::string("\x01\x1b\x7f\x81\0\tx\r\n", 9),
+         L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD\tx\r\n", std::wstring(L"\x01\x1b\x7f\x81\0\tx\r\n", 9)},
+        // UTF-8: the last C1 control, then the no-break space, which is no control.
+        {"U+009F shows as U+FFFD, U+00A0 as itself", "\xC2\x9F|\xC2\xA0|\xC2\xA1\r\n", L"\xFFFD|\x00A0|\x00A1\r\n",
+         L"\x009F|\x00A0|\x00A1\r\n"},
+    };
+    for (const Case& c : cases) {
+        Write(s.folder + L"\\Ditmo.txt", c.file);
+        Pick(m.form, m.list, L"Ditmo Sprite Routine");
+        Check(WaitFor([&] { return TextOf(m.edit) == c.shown; }),
+              std::string(c.name) + ": shown " + Shown(TextOf(m.edit)));
+        Click(m.copy);
+        TakeMessage(s.program, L"Clip Borad");
+        CheckText(ClipboardText(true), c.copied, std::string(c.name) + ": copied as the file has them");
+        Pick(m.form, m.list, L"Random Number");
+        WaitFor([&] { return TextOf(m.edit) == L"; rand\r\n\tret\r\n"; });
     }
+    Write(s.folder + L"\\Ditmo.txt", kFiles[3][1]);
+}
 
-    // --- Quit: the copy outlives the program -------------------------------------------
-    Pick(m.form, m.list, L"De to OP1");
-    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "De to OP1 again");
-    Click(m.copy);
-    TakeMessage(program, L"Clip Borad");
-    Click(m.quit);
-    Check(ExitCode(program) == 0, "Quit ends the program with exit code 0");
-    CheckText(ClipboardText(), L"; De\n\tld a,1\n", "once the program has ended, the clipboard still holds the copy");
-
-    // Closing the main window while About is open ends the program too.
-    program = Start(exe, folder);
-    m = FindMain(program);
+void About(Session& s) {
+    const MainWindow& m = s.m;
     Click(m.about);
-    Check(WaitForTop(program, L"QuarvelForm", L"Form2") != nullptr, "About is open");
-    PostMessageW(m.form, WM_CLOSE, 0, 0);
-    Check(ExitCode(program) == 0, "closing the main window ends the program with exit code 0");
+    HWND about = WaitForTop(s.program, L"QuarvelForm", L"Form2");
+    Require(about != nullptr, "About shows the About window");
+    RECT client{};
+    GetClientRect(about, &client);
+    Check(client.right == s.Px(6645) && client.bottom == s.Px(4110),
+          "About: client area 6645 x 4110 twips: " + Rect(client));
+    Check((GetWindowLongW(about, GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) == 0, "About: a fixed frame");
+    Check(Child(about, L"Static", L"Created by - Dravik") && Child(about, L"Static", L"Special Thanks") &&
+              Child(about, L"Static", L"Tessoly") && Child(about, L"Static", L"All of the authors of there routines"),
+          "About: the four captions");
+    HWND label1 = Child(about, L"Static", L"Created by - Dravik");
+    Check(label1 && (GetWindowLongW(label1, GWL_STYLE) & SS_TYPEMASK) == SS_CENTER, "About: captions centred");
+    Click(m.about);
+    Sleep(300);
+    Check(TopWindows(s.program, L"QuarvelForm", L"Form2", false).size() == 1, "About twice: one About window");
+
+    Click(Child(about, L"Button", L"Close"));
+    Check(WaitFor([&] { return !IsWindowVisible(about); }), "Close hides it");
+    Check(IsWindow(about), "hidden, it is kept");
+    Click(m.about);
+    Check(WaitFor([&] { return IsWindowVisible(about); }), "About shows the same window again");
+
+    PostMessageW(about, WM_CLOSE, 0, 0);  // as the window system's close button does
+    Check(WaitFor([&] { return !IsWindow(about); }), "closed by the window system, it is gone");
+    Click(m.about);
+    HWND fresh = WaitForTop(s.program, L"QuarvelForm", L"Form2");
+    Check(fresh != nullptr && fresh != about, "the next About makes it afresh");
+    // The main window works beside it.
+    Pick(m.form, m.list, L"De to OP1");
+    Check(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "with About open, a pick works");
+}
+
+// How long a user takes from quitting to pasting elsewhere, at the least.
+constexpr int kUserPasteMs = 3000;
+
+void QuitKeepsTheCopy(Session& s) {
+    const MainWindow& m = s.m;
+    Pick(m.form, m.list, L"De to OP1");
+    Require(WaitFor([&] { return TextOf(m.edit) == L"; De\r\n\tld a,1\r\n"; }), "De to OP1 again");
+    Click(m.copy);
+    TakeMessage(s.program, L"Clip Borad");
+    Click(m.quit);
+    Check(ExitCode(s.program) == 0, "Quit ends the program with exit code 0");
+    // Windows keeps a program's text after it ends. This Wine drops it a
+    // second or two later, so the check reads at once and says so; where
+    // it keeps it, it reads again as late as a user would paste.
+    CheckText(ClipboardText(), L"; De\n\tld a,1\n", "at once after the program ended, the clipboard holds the copy");
+    Sleep(kUserPasteMs);
+    const std::wstring later = ClipboardText();
+    if (later == L"; De\n\tld a,1\n") {
+        Check(true, "and still " + std::to_string(kUserPasteMs / 1000) + " s later, when a user would paste");
+    } else {
+        std::printf("note: %d s after the program ended Wine's clipboard holds \"%s\": Wine drops an ended "
+                    "program's text (Windows keeps it); not counted\n",
+                    kUserPasteMs / 1000, Shown(later).c_str());
+    }
+}
+
+void ClosingTheMainWindow(Session& s) {
+    s.program = Start(s.exe, s.folder);
+    s.m = FindMain(s.program);
+    Click(s.m.about);
+    Require(WaitForTop(s.program, L"QuarvelForm", L"Form2") != nullptr, "About is open");
+    PostMessageW(s.m.form, WM_CLOSE, 0, 0);
+    Check(ExitCode(s.program) == 0, "closing the main window ends the program with exit code 0");
+}
+
+int Windows(const std::wstring& exe, const std::wstring& folder) {
+    Session s;
+    s.exe = exe;
+    s.folder = folder;
+    HDC screen = GetDC(nullptr);
+    s.dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("screen: %d dots per inch\n", s.dpi);
+    try {
+        s.program = Start(exe, folder);
+        s.m = FindMain(s.program);
+    } catch (const StepStopped&) {
+        return failures;
+    }
+    Steps(s, {
+                 {"layout", Layout},
+                 {"the list and the tab order", ListAndTabs},
+                 {"picking", Picking},
+                 {"copying", Copying},
+                 {"a clipboard another program holds", HeldClipboard},
+                 {"a missing file", MissingFile},
+                 {"control characters", ControlCharacters},
+                 {"About", About},
+                 {"Quit, and the copy after it", QuitKeepsTheCopy},
+                 {"closing the main window with About open", ClosingTheMainWindow},
+             });
+    if (Running(s.program)) TerminateProcess(s.program.process.hProcess, 99);
     return failures;
 }
 
@@ -540,13 +665,19 @@ int wmain(int argc, wchar_t** argv) {
     for (const auto& file : kFiles) Write(folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0])), file[1]);
 
     int result = 2;
-    if (scenario == L"windows") result = Windows(exe, folder);
-    if (scenario == L"print") result = Print(exe, folder, false);
-    if (scenario == L"noprint") result = Print(exe, folder, true);
-    if (scenario == L"printcancel") result = PrintCancelled(exe, folder);
+    try {
+        if (scenario == L"windows") result = Windows(exe, folder);
+        if (scenario == L"print") result = Print(exe, folder, false);
+        if (scenario == L"noprint") result = Print(exe, folder, true);
+        if (scenario == L"printcancel") result = PrintCancelled(exe, folder);
+    } catch (const StepStopped&) {
+        result = 1;
+    }
 
     for (const auto& file : kFiles) DeleteFileW((folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0]))).c_str());
     RemoveDirectoryW(folder.c_str());
-    std::printf("%d failed\n", failures);
-    return result == 0 ? 0 : 1;
+    // The closing line the test runner looks for: without it, the driver did
+    // not run to its end.
+    std::printf("%d passed, %d failed\n", passed, failures);
+    return result == 0 && failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 set -euo pipefail
 wine_dir=$1 quarvel=$2 samples=$3 out=$4
 mkdir -p "$out"
+if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
 # shellcheck disable=SC1091
 source "$wine_dir/env"
 work=$(mktemp -d)
@@ -15,11 +16,16 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-(cd "$work" && exec "$WINE64" "$quarvel" </dev/null >/dev/null 2>&1) &
+(cd "$work" && exec "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
 pid=$!
-for _ in $(seq 100); do xdotool search --name '^Quarvel$' >/dev/null 2>&1 && break; sleep 0.1; done
-wid=$(xdotool search --name '^Quarvel$' | head -n1)
-[ -n "$wid" ] || fail "the main window did not appear"
+wid=""
+for _ in $(seq 100); do
+    wid=$(xdotool search --name '^Quarvel$' 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its main window appeared"
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "the main window did not appear within 10 s"
 icons=""
 for _ in $(seq 50); do
     icons=$(xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
@@ -60,7 +66,7 @@ client_click() {  # WINDOW X Y, in client pixels
 }
 client_click "$wid" 324 392
 for _ in $(seq 100); do xdotool search --name '^Form2$' >/dev/null 2>&1 && break; sleep 0.1; done
-about=$(xdotool search --name '^Form2$' | head -n1)
+about=$(xdotool search --name '^Form2$' 2>/dev/null | head -n1 || true)
 [ -n "$about" ] || fail "About did not show the About window"
 sleep 0.5
 import -window root "$out/windows-about.png"

@@ -7,41 +7,37 @@
 set -euo pipefail
 wine_dir=$1 driver=$2 quarvel=$3 out=$4
 here=$(dirname "$0")
+if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
+# shellcheck source=../e2e/x_server.sh
+source "$here/../e2e/x_server.sh"
 mkdir -p "$out"
+closing='^[0-9]+ passed, 0 failed$'  # the driver's last line: it ran to its end
 pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
-since=$(mktemp)
-trap 'rm -f "$since"' EXIT
+since=$(temporary_folder)/since
+touch "$since"
 sleep 1
 
-bash "$here/wine.sh" "$wine_dir" "$driver" "$quarvel" print
+bash "$here/wine.sh" "$wine_dir" --expect "$closing" "$driver" "$quarvel" print
 
-printed=""
-for _ in $(seq 300); do
-    while IFS= read -r pdf; do
-        if pdftotext -layout "$pdf" - 2>/dev/null | grep -q '; rand'; then printed=$pdf; break; fi
-    done < <(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null)
-    [ -n "$printed" ] && break
-    sleep 0.2
-done
-[ -n "$printed" ] || { echo "FAIL: no PDF holding rand.txt's text"; exit 1; }
+printed=$(printout_holding '; rand' "$since") || fail "no PDF holding rand.txt's text"
 pdftotext -layout "$printed" "$out/printed-windows.txt"
 mv "$printed" "$out/printed-windows.pdf"
 grep -q '; rand' "$out/printed-windows.txt" && grep -q 'ret' "$out/printed-windows.txt" ||
-    { echo "FAIL: the printout lacks a line of rand.txt"; exit 1; }
-grep -q 'str(Printer.Page)' "$out/printed-windows.txt" && { echo "FAIL: str(Printer.Page) printed"; exit 1; }
+    fail "the printout lacks a line of rand.txt"
+grep -q 'str(Printer.Page)' "$out/printed-windows.txt" && fail "str(Printer.Page) printed"
 echo "ok: the PDF holds every line of rand.txt"
 
 # A long job, cancelled: no document reaches the print server.
 jobs_before=$(lpstat -W all -o 2>/dev/null | wc -l)
 touch "$since"
 sleep 1
-bash "$here/wine.sh" "$wine_dir" "$driver" "$quarvel" printcancel
+bash "$here/wine.sh" "$wine_dir" --expect "$closing" "$driver" "$quarvel" printcancel
 sleep 5
 cancelled=$(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null | while IFS= read -r pdf; do
     pdftotext -l 1 "$pdf" - 2>/dev/null | grep -q '; cancelled job' && echo "$pdf"; done)
-[ -z "$cancelled" ] || { echo "FAIL: a cancelled job was printed: $cancelled"; rm -f $cancelled; exit 1; }
-[ "$(lpstat -W all -o 2>/dev/null | wc -l)" -eq "$jobs_before" ] || { echo "FAIL: a cancelled job reached the queue"; exit 1; }
+[ -z "$cancelled" ] || { rm -f $cancelled; fail "a cancelled job was printed: $cancelled"; }
+[ "$(lpstat -W all -o 2>/dev/null | wc -l)" -eq "$jobs_before" ] || fail "a cancelled job reached the queue"
 echo "ok: a cancelled job sends nothing to the printer"
 
 # No print server: Wine finds no printer, and printing is error 482.
-CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock" bash "$here/wine.sh" "$wine_dir" "$driver" "$quarvel" noprint
+CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock" bash "$here/wine.sh" "$wine_dir" --expect "$closing" "$driver" "$quarvel" noprint

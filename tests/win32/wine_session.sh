@@ -1,32 +1,55 @@
 #!/usr/bin/env bash
-# A private X server and a fresh Wine prefix for the Windows tests.
-#   wine_session.sh start DIR   writes DIR/env, which wine.sh reads
-#   wine_session.sh stop DIR    stops the Wine server and the X server, removes DIR
+# A private X server and a fresh Wine prefix for the Windows tests: 32-bit,
+# run by Wine's 32-bit loader, for the shipped 32-bit program; or 64-bit, run
+# by the 64-bit loader, for the 64-bit build of the same source.
+#   wine_session.sh start DIR i386|x86-64   writes DIR/env, which wine.sh reads
+#   wine_session.sh stop DIR                stops the Wine server and the X server, removes DIR
+# Where this machine cannot run the loader's code (it fails with "Exec format
+# error", as the 32-bit one does on a kernel without 32-bit support), start
+# writes the reason to DIR/skip and exits 77: CTest reports the session, and
+# every test that needs it, as skipped.
 set -euo pipefail
 command=$1
 dir=$(realpath -m "$2")
-
-# Debian installs Wine's 64-bit loader off the PATH, in Wine's own folder.
-loaders=$(dpkg -L wine64 | grep '/wine64$' || true)
-wine_folder=$(dirname "${loaders%%$'\n'*}")
+# Debian puts the loaders and the Wine server in Wine's own folder, off the
+# PATH: wine from wine32:i386, wine64 from wine64.
+case "${3:-}" in
+    i386) loader=/usr/lib/wine/wine arch=win32 package=wine32:i386 ;;
+    x86-64) loader=/usr/lib/wine/wine64 arch=win64 package=wine64 ;;
+    *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64" >&2; exit 2; } ;;
+esac
+wineserver=/usr/lib/wine/wineserver
 
 stop() {
-    [ -f "$dir/env" ] || return 0
-    # shellcheck disable=SC1091
-    source "$dir/env"
-    "$wine_folder/wineserver" -k 2>/dev/null || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    [ -d "$dir" ] || return 0
+    if [ -f "$dir/env" ]; then
+        # shellcheck disable=SC1091
+        source "$dir/env"
+        "$wineserver" -k 2>/dev/null || true
+        [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$dir"
 }
 
 case "$command" in
     stop) stop; exit 0 ;;
     start) ;;
-    *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop DIR [i386|x86-64]" >&2; exit 2 ;;
 esac
 
 stop
 mkdir -p "$dir"
+[ -x "$loader" ] || { echo "FAIL: no Wine loader at $loader ($package; scripts/deps.sh test installs it)"; exit 1; }
+if ! said=$("$loader" --version 2>&1); then
+    if [[ "$said" == *"Exec format error"* ]]; then
+        echo "this machine cannot run $3 code ($loader --version: Exec format error)" >"$dir/skip"
+        echo "skipped: $(cat "$dir/skip")"
+        exit 77
+    fi
+    echo "FAIL: $loader --version: $said"
+    exit 1
+fi
+
 # -noreset: the server outlives each program's disconnect.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$dir/display" </dev/null >/dev/null 2>&1 &
 xvfb=$!
@@ -36,17 +59,19 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 cat >"$dir/env" <<ENV
 export DISPLAY=:$(head -n1 "$dir/display")
 export WINEPREFIX=$dir/prefix
+export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINE64=$wine_folder/wine64
+export WINE=$loader
 export XVFB_PID=$xvfb
 ENV
 # shellcheck disable=SC1091
 source "$dir/env"
-"$WINE64" wineboot -u </dev/null >"$dir/wineboot.log" 2>&1
+"$WINE" wineboot -u </dev/null >"$dir/wineboot.log" 2>&1
 # No window manager here: unmanaged windows spare Wine its wait on each one.
-"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
-"$wine_folder/wineserver" -w </dev/null >/dev/null 2>&1 || true
-"$wine_folder/wineserver" -p </dev/null >/dev/null 2>&1
+"$wineserver" -w </dev/null >/dev/null 2>&1 || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
+echo "ok: a $arch Wine prefix on display $DISPLAY ($("$WINE" --version 2>&1))"
