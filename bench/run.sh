@@ -2,8 +2,10 @@
 # Runs the benchmark with what it measures against: a real X server (Xvfb)
 # and the tests' private print server, started here and stopped after.
 #   bench/run.sh [startup|pick|worst|soak|windows]...   (all but windows by default)
-# "windows" measures the Windows program under Wine (the windows64 build).
-# Build first: bash scripts/test.sh, or the default (and windows64) presets.
+# "windows" measures the Windows program under Wine: the shipped 32-bit build
+# (windows32-tests), or where 32-bit code cannot run, the windows64 build.
+# Build first: bash scripts/test.sh, or the default (and windows32-tests,
+# windows64) presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tests/e2e/x_server.sh

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program's benchmark, under Wine in a private X server, with the
 # tests' private print server as Wine's printer. Run by bench/run.sh windows.
+# It measures the shipped 32-bit Quarvel.exe (the windows32-tests build) under
+# Wine's 32-bit loader; where this machine cannot run 32-bit code it says so
+# and measures the 64-bit build of the same source (windows64) instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/windows64/win32_bench.exe ] || { echo "build the windows64 preset first" >&2; exit 1; }
 work=$(mktemp -d)
 cleanup() {
     bash tests/print/cups_server.sh stop "$work/cups" || true
@@ -13,5 +15,15 @@ cleanup() {
 trap cleanup EXIT
 bash tests/print/cups_server.sh start "$work/cups" >/dev/null
 export CUPS_SERVER=$work/cups/cups.sock
-bash tests/win32/wine_session.sh start "$work/wine"
-bash tests/win32/wine.sh "$work/wine" build/windows64/win32_bench.exe "Z:$(pwd)/build/windows64/Quarvel.exe"
+
+build=build/windows32-tests arch=i386
+[ -x $build/win32_bench.exe ] || { echo "build the windows32-tests preset first" >&2; exit 1; }
+if ! bash tests/win32/wine_session.sh start "$work/wine" $arch; then
+    echo "The shipped 32-bit program cannot be measured here; the 64-bit build of the same source is."
+    bash tests/win32/wine_session.sh stop "$work/wine"
+    build=build/windows64 arch=x86-64
+    [ -x $build/win32_bench.exe ] || { echo "build the windows64 preset first" >&2; exit 1; }
+    bash tests/win32/wine_session.sh start "$work/wine" $arch
+fi
+echo "Measuring $build/Quarvel.exe ($arch)"
+bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe"

@@ -1,7 +1,9 @@
 // Fuzzes the decoding of a routine file's bytes. Whatever the bytes:
 // - nothing crashes, and the text is valid UTF-8 (checked by a decoder of
 //   this file's own, not by the one under test);
-// - valid UTF-8 comes back as it is; anything else one character per byte;
+// - behind a UTF-16 byte-order mark, one character per two bytes at the
+//   most; else valid UTF-8 comes back as it is, less a byte-order mark at
+//   its start; anything else one character per byte;
 // - the text in its own line-break style decodes back to itself, with the
 //   same lines.
 
@@ -57,14 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long characters = CountCodePoints(text);
     Require(characters >= 0);
     Require(quarvel::IsValidUtf8(text));
-    if (CountCodePoints(bytes) >= 0) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        Require(characters <= static_cast<long>((size - 2 + 1) / 2));
+    } else if (CountCodePoints(bytes) >= 0) {
         Require(quarvel::IsValidUtf8(bytes));
-        Require(text == bytes);
+        Require(text == (bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes));
     } else {
         Require(!quarvel::IsValidUtf8(bytes));
         Require(characters == static_cast<long>(size));
     }
 
+    // A text that itself begins with a byte-order mark loses it when decoded
+    // again, as any file would.
+    if (text.starts_with("\xEF\xBB\xBF")) return 0;
     for (const platform::LineBreak fallback : {platform::LineBreak::CrLf, platform::LineBreak::Lf}) {
         const platform::LineBreak style = platform::LineBreakStyle(text, fallback);
         const std::string restyled = platform::WithLineBreaks(text, style);

@@ -28,15 +28,18 @@ FileProbe ProbeFile(std::string_view name);
 
 struct FileContents {
     FileKind kind = FileKind::Unknown;  // what was opened, as the open file says
-    std::uintmax_t size = 0;            // Regular: its size
+    std::uintmax_t size = 0;            // Regular: its size, or what was read of it
     std::string bytes;                  // Regular, at most maxBytes long: all of it
     std::string problem;                // Unknown: why it cannot be opened, examined or read
+    bool moreThanSaid = false;          // Regular: it held more than maxBytes, whatever size it gave
 };
 
 // Opens the name in the current working directory, examines the open file,
 // and reads it whole when it is a regular file of at most maxBytes (a larger
-// one is not read; `size` says how large it is). A file that shrinks while
-// it is read gives what it still holds.
+// one is not read; `size` says how large it is). It is read to its end, not
+// to the size it gives: a file that shrinks while it is read gives what it
+// still holds, and one that says 0 but holds more (the system's own files)
+// gives that, or, past maxBytes, nothing and `moreThanSaid`.
 FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes);
 
 // The current working directory's name as the system gives it: bytes on

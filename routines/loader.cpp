@@ -6,6 +6,7 @@
 #include "routines/file_probe.h"
 #include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
+#include "routines/text_shown.h"
 
 namespace quarvel {
 namespace {
@@ -15,15 +16,15 @@ std::string CurrentFolderName() {
     const std::string name = CurrentFolderBytes(problem);
     if (!problem.empty()) return "(the current folder, which cannot be named: " + problem + ")";
     // A folder name need not be valid UTF-8 on every system; show it as a
-    // routine's bytes would be shown.
-    return DecodeRoutineBytes(name);
+    // file's bytes would be shown.
+    return ShownInMessage(DecodeUtf8OrWindows1252(name));
 }
 
 [[noreturn]] void Fail(int number, std::string_view what, const RoutineEntry& entry,
                        std::string_view problem = {}) {
     std::string text(what);
     text += ": \"";
-    text += entry.FileName;
+    text += ShownInMessage(entry.FileName);
     text += "\" in the folder \"";
     text += CurrentFolderName();
     text += '"';
@@ -34,21 +35,33 @@ std::string CurrentFolderName() {
     throw RuntimeError(number, text);
 }
 
-// The longest line of a text, in characters, and which line it is (from 1).
-std::pair<std::size_t, std::size_t> LongestLine(std::string_view text) {
-    std::size_t longest = 0, longestAt = 1, line = 1, length = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : '\n';
-        if (c == '\r' || c == '\n') {
-            if (length > longest) longest = length, longestAt = line;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+// What a text box would have to lay out: the longest line, in characters,
+// and the longest run of characters that join the one before them, each with
+// the line it is on (from 1).
+struct Shape {
+    std::size_t longestLine = 0, longestLineAt = 1;
+    std::size_t longestJoin = 0, longestJoinAt = 1;
+};
+
+Shape ShapeOf(std::string_view text) {
+    Shape shape;
+    std::size_t line = 1, length = 0, join = 0;
+    for (std::size_t i = 0;;) {
+        const bool end = i >= text.size();
+        const char32_t c = end ? U'\n' : NextCodePoint(text, i);
+        if (c == U'\r' || c == U'\n') {
+            if (length > shape.longestLine) shape.longestLine = length, shape.longestLineAt = line;
+            if (end) break;
+            if (c == U'\r' && i < text.size() && text[i] == '\n') ++i;
             ++line;
-            length = 0;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++length;  // the first byte of a character
+            length = join = 0;
+            continue;
         }
+        ++length;
+        join = JoinsPrevious(c) ? join + 1 : 0;
+        if (join > shape.longestJoin) shape.longestJoin = join, shape.longestJoinAt = line;
     }
-    return {longest, longestAt};
+    return shape;
 }
 
 }  // namespace
@@ -70,18 +83,31 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "is not a regular file (it is a pipe, a device or a socket)");
     }
-    if (file.size > kMaxRoutineFileBytes) {
+    const std::string limit =
+        "a routine can be at most " + std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)";
+    if (file.moreThanSaid) {
         Fail(kOutOfMemory, "Out of memory", entry,
-             "is " + std::to_string(file.size) + " bytes long; a routine can be at most " +
-                 std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)");
+             "holds more than " + std::to_string(kMaxRoutineFileBytes) + " bytes; " + limit);
+    }
+    if (file.size > kMaxRoutineFileBytes) {
+        Fail(kOutOfMemory, "Out of memory", entry, "is " + std::to_string(file.size) + " bytes long; " + limit);
     }
     std::string text = DecodeRoutineBytes(file.bytes);
     // The text box draws a line of millions of characters with its letters
-    // over each other, and slowly: such a file is no routine.
-    if (const auto [longest, at] = LongestLine(text); longest > kMaxRoutineLineChars) {
+    // over each other, and slowly; and it takes seconds to shape a letter
+    // under thousands of marks. Such a file is no routine.
+    const Shape shape = ShapeOf(text);
+    if (shape.longestLine > kMaxRoutineLineChars) {
         Fail(kOutOfMemory, "Out of memory", entry,
-             "has a line " + std::to_string(longest) + " characters long (line " + std::to_string(at) +
-                 "); the text box shows lines of at most " + std::to_string(kMaxRoutineLineChars) + " characters");
+             "has a line " + std::to_string(shape.longestLine) + " characters long (line " +
+                 std::to_string(shape.longestLineAt) + "); the text box shows lines of at most " +
+                 std::to_string(kMaxRoutineLineChars) + " characters");
+    }
+    if (shape.longestJoin > kMaxJoiningRun) {
+        Fail(kOutOfMemory, "Out of memory", entry,
+             "has " + std::to_string(shape.longestJoin) + " combining marks on one character (line " +
+                 std::to_string(shape.longestJoinAt) + "); the text box shows at most " +
+                 std::to_string(kMaxJoiningRun) + " on a character");
     }
     return text;
 }

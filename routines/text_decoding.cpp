@@ -77,7 +77,30 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string DecodeRoutineBytes(std::string_view bytes) {
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size() / 2 * 3);
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (first << 8 | second) : (second << 8 | first);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, c);  // a lone surrogate is U+FFFD
+    }
+    if (i < bytes.size()) AppendUtf8(out, 0xFFFD);  // half a unit at the end
+    return out;
+}
+
+std::string DecodeUtf8OrWindows1252(std::string_view bytes) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
@@ -92,6 +115,16 @@ std::string DecodeRoutineBytes(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string DecodeRoutineBytes(std::string_view bytes) {
+    // An editor's "Unicode" save: UTF-16 behind its byte-order mark.
+    if (bytes.starts_with("\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
+    // A UTF-8 byte-order mark says how the file is written; it is no part
+    // of the routine, and must not reach an assembler through the clipboard.
+    if (bytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(bytes)) return std::string(bytes.substr(3));
+    return DecodeUtf8OrWindows1252(bytes);
 }
 
 }  // namespace quarvel

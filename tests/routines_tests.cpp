@@ -9,12 +9,15 @@
 #include <thread>
 #include <functional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "routines/catalog.h"
 #include "routines/loader.h"
 #include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
+#include "routines/text_shown.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -108,6 +111,14 @@ TEST_CASE("routine files are decoded as UTF-8 when they are, else as Windows-125
         {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"cut-off UTF-8 sequence at the end", "ok \xE2\x82", "ok \xC3\xA2\xE2\x80\x9A"},
         {"above U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+        {"a UTF-8 byte-order mark is no part of the text", "\xEF\xBB\xBF; caf\xC3\xA9\r\n", "; caf\xC3\xA9\r\n"},
+        {"only the first byte-order mark says so", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"a byte-order mark's bytes in Windows-1252 text stay letters", "\xEF\xBB\xBF\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"},
+        {"UTF-16 little-endian behind its mark", "\xFF\xFE;\0 \0\xE9\0\xAC\x20\r\0\n\0r\0e\0t\0"s,
+         "; \xC3\xA9\xE2\x82\xAC\r\nret"},
+        {"UTF-16 big-endian behind its mark", "\xFE\xFF\0;\0 \xD8\x3D\xDE\x00\0\n"s, "; \xF0\x9F\x98\x80\n"},
+        {"UTF-16: a NUL stays, a lone surrogate and half a unit are U+FFFD", "\xFF\xFE\0\0\x00\xD8x\0y"s,
+         "\0\xEF\xBF\xBDx\xEF\xBF\xBD"s},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -185,6 +196,20 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
         {"a line of 10,001 NULs, at the end",
          [&] { folder.Write("rand.txt", "ld a,1\n\n" + std::string(10001, '\0')); }, 7,
          "has a line 10001 characters long (line 3)"},
+        {"31 combining marks on one character",
+         [&] {
+             std::string line = "ld a,1 ; a";
+             for (int i = 0; i < 31; ++i) line += "\xCC\x81";  // U+0301
+             folder.Write("rand.txt", "ret\n" + line + "\n");
+         },
+         7, "has 31 combining marks on one character (line 2); the text box shows at most 30 on a character"},
+        {"Hebrew points and Arabic marks by the thousand",
+         [&] {
+             std::string line = "\xD7\x90";  // alef
+             for (int i = 0; i < 2000; ++i) line += i % 2 ? "\xD6\xB7" : "\xD9\x8B";  // patah, fathatan
+             folder.Write("rand.txt", line);
+         },
+         7, "has 2000 combining marks on one character (line 1)"},
         {"a line of 10,001 letters of two bytes each",
          [&] {
              std::string line;
@@ -275,6 +300,52 @@ TEST_CASE("a routine file swapped for a pipe while it is loaded never blocks the
     CHECK(refused > 0);
 }
 
+TEST_CASE("a file that says it is empty but holds text is read to its end") {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_symlink("/proc/version", "rand.txt");
+    struct stat status {};
+    REQUIRE(stat("rand.txt", &status) == 0);
+    REQUIRE(status.st_size == 0);  // the system's own files say 0
+    std::ifstream file("/proc/version", std::ios::binary);
+    const std::string held{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    REQUIRE(!held.empty());
+    CHECK(LoadRoutineText(kRandom) == quarvel::DecodeRoutineBytes(held));
+}
+
+TEST_CASE("names in a message can neither reorder nor hide it, and a long one is shortened in its middle") {
+    struct Case {
+        const char* name;
+        std::string given, shown;
+    };
+    const std::string longName = std::string(40, 'a') + std::string(40, 'z');
+    const Case cases[] = {
+        {"plain", "routines", "routines"},
+        {"right-to-left override", "abc\u202Etxt.exe", "abc<U+202E>txt.exe"},
+        {"every direction mark and isolate", "\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069",
+         "<U+200E><U+200F><U+061C><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>"},
+        {"invisible ones", "a\u200Bb\uFEFFc\u2060d", "a<U+200B>b<U+FEFF>c<U+2060>d"},
+        {"line breaks, tabs and controls", "a\nb\r\tc\x7f", "a<U+000A>b<U+000D><U+0009>c<U+007F>"},
+        {"letters of every script stay", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"64 characters stay whole", std::string(64, 'x'), std::string(64, 'x')},
+        {"a long one, shortened in its middle", longName, std::string(31, 'a') + "\u2026" + std::string(31, 'z')},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CHECK(quarvel::ShownInMessage(c.given) == c.shown);
+    }
+}
+
+TEST_CASE("a folder whose name would reorder the message is named in it as it is, with the marks shown") {
+    TempFolder folder;
+    std::filesystem::create_directory("evil\u202Etxt.exe");
+    std::filesystem::current_path("evil\u202Etxt.exe");
+    const RuntimeError e = LoadError(kRandom);
+    CHECK(e.Number() == 53);
+    CHECK(e.Description().find("evil<U+202E>txt.exe\"") != std::string::npos);
+    CHECK(e.Description().find("\u202E") == std::string::npos);
+}
+
 TEST_CASE("a folder name that is not UTF-8 still gives a readable message") {
     TempFolder folder;
     std::filesystem::create_directory("caf\xE9");
@@ -296,7 +367,8 @@ TEST_CASE("a routine file or folder the user may not read raises error 75" * doc
     fs::permissions("rand.txt", fs::perms::none);
     RuntimeError e = LoadError(kRandom);
     CHECK(e.Number() == 75);
-    CHECK(e.Description().find("cannot be opened") != std::string::npos);
+    CHECK(e.Description().find("\"rand.txt\" in the folder") != std::string::npos);
+    CHECK(e.Description().find("cannot be opened: Permission denied") != std::string::npos);
     fs::permissions("rand.txt", fs::perms::owner_read | fs::perms::owner_write);
 
     const fs::path locked = folder.Path() / "locked";
@@ -308,4 +380,5 @@ TEST_CASE("a routine file or folder the user may not read raises error 75" * doc
     fs::permissions(locked, fs::perms::owner_all);
     CHECK(e.Number() == 75);
     CHECK(e.Description().find("\"rand.txt\"") != std::string::npos);
+    CHECK(e.Description().find("Permission denied") != std::string::npos);
 }
