@@ -21,13 +21,20 @@ void PrintProgress::Sending(std::size_t bytesSent, std::size_t bytes) {
 
 std::string PrintProgress::Describe() const {
     if (cancelled_) return "Cancelling";
+    std::string said;
     switch (phase_) {
         case 1:
-            if (pages_ == 0) return "Laying out the pages";
-            return "Laying out page " + std::to_string(pagesDone_.load()) + " of " + std::to_string(pages_.load());
-        case 2: return "Sending to the printer: " + std::to_string(Permille() / 10) + "%";
-        default: return "Preparing the document";
+            said = pages_ == 0 ? "Laying out the pages"
+                               : "Laying out page " + std::to_string(pagesDone_.load()) + " of " +
+                                     std::to_string(pages_.load());
+            break;
+        case 2: said = "Sending to the printer: " + std::to_string(Permille() / 10) + "%"; break;
+        default: said = "Preparing the document"; break;
     }
+    if (const int waiting = waiting_; waiting >= 1) {
+        said += ", waiting for the print server (" + std::to_string(waiting) + " s)";
+    }
+    return said;
 }
 
 int PrintProgress::Permille() const {

@@ -28,13 +28,17 @@ public:
     // Reported by the job.
     void LayingOut(int pagesDone, int pages);
     void Sending(std::size_t bytesSent, std::size_t bytes);
+    // The printer has kept the job waiting this many seconds for an answer;
+    // 0 once it answers.
+    void WaitingForServer(int seconds) { waiting_ = seconds; }
 
     // Asked by the job between pieces of work; set from the window.
     bool Cancelled() const { return cancelled_; }
     void Cancel() { cancelled_ = true; }
 
     // What the window says of it: "Laying out page 3 of 12", "Sending to the
-    // printer: 40%", "Cancelling".
+    // printer: 40%", "Cancelling"; with ", waiting for the print server (5 s)"
+    // while the printer keeps it waiting a second or more.
     std::string Describe() const;
     // How far along, from 0 to 1000.
     int Permille() const;
@@ -44,6 +48,7 @@ private:
     std::atomic<int> pagesDone_{0}, pages_{0};
     std::atomic<std::size_t> sent_{0}, bytes_{0};
     std::atomic<bool> cancelled_{false};
+    std::atomic<int> waiting_{0};
 };
 
 // What shows a print job's progress, each backend's own: it keeps the

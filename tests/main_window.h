@@ -27,6 +27,12 @@ public:
     };
     std::vector<Message> messages;
     bool clipboardFails = false;  // the window system refuses the clipboard
+    int endings = 0;              // times the program was told to end
+
+    void EndProgram() override {
+        ++endings;
+        QtDesktop::EndProgram();
+    }
 
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});

@@ -290,6 +290,12 @@ TEST_CASE("a print job's progress: laying out is the first half, sending the sec
         {"all laid out", [](platform::PrintProgress& p) { p.LayingOut(12, 12); }, "Laying out page 12 of 12", 500},
         {"sending begins", [](platform::PrintProgress& p) { p.Sending(0, 400); }, "Sending to the printer: 50%", 500},
         {"sent in part", [](platform::PrintProgress& p) { p.Sending(160, 400); }, "Sending to the printer: 70%", 700},
+        {"a moment's wait is not told", [](platform::PrintProgress& p) { p.WaitingForServer(0); },
+         "Sending to the printer: 70%", 700},
+        {"the server keeps it waiting", [](platform::PrintProgress& p) { p.WaitingForServer(5); },
+         "Sending to the printer: 70%, waiting for the print server (5 s)", 700},
+        {"the server answers again", [](platform::PrintProgress& p) { p.WaitingForServer(0); },
+         "Sending to the printer: 70%", 700},
         {"all sent", [](platform::PrintProgress& p) { p.Sending(400, 400); }, "Sending to the printer: 100%", 1000},
         {"cancelled", [](platform::PrintProgress& p) { p.Cancel(); }, "Cancelling", 1000},
     };

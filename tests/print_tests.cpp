@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <doctest/doctest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +38,10 @@ namespace {
 // (not for the library itself) while failCopyDest is set.
 bool failCopyDest = false;
 
+// Sending a document takes a moment on a local server; a test that must act
+// while it is sent slows each piece down, for the printing module alone.
+int slowSendingMs = 0;
+
 bool CalledFromPrintingModule(const void* returnAddress) {
     Dl_info caller{};
     return dladdr(returnAddress, &caller) != 0 && caller.dli_fname != nullptr &&
@@ -51,6 +58,17 @@ extern "C" int cupsCopyDest(cups_dest_t* dest, int num_dests, cups_dest_t** dest
     static const auto real = reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsCopyDest"));
     if (real == nullptr) std::abort();  // the module that calls this has the library loaded
     return real(dest, num_dests, dests);
+}
+
+extern "C" http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t length) {
+    if (slowSendingMs > 0 && CalledFromPrintingModule(__builtin_return_address(0))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowSendingMs));
+    }
+    using Real = http_status_t (*)(http_t*, const char*, size_t);
+    static const auto real =
+        reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsWriteRequestData"));
+    if (real == nullptr) std::abort();
+    return real(http, buffer, length);
 }
 
 namespace {
@@ -86,6 +104,34 @@ int LastJobId() {
         at = end == std::string::npos ? listing.size() : end + 1;
     }
     return last;
+}
+
+// The states of the jobs the server has had since the one with this id.
+std::vector<ipp_jstate_t> JobsSince(int lastId) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    std::vector<ipp_jstate_t> states;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id > lastId) states.push_back(jobs[i].state);
+    cupsFreeJobs(count, jobs);
+    return states;
+}
+
+// No job since the one with this id will print: there is none, or each one
+// was cancelled, or aborted (a document the server never got whole).
+bool NothingPrintsSince(int lastId) {
+    for (const ipp_jstate_t state : JobsSince(lastId))
+        if (state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED) return false;
+    return true;
+}
+
+// One job was taken since the one with this id and is printing or printed;
+// it is cancelled now, sparing the server a long document no test reads.
+bool OneJobTakenSince(int lastId) {
+    const std::vector<ipp_jstate_t> states = JobsSince(lastId);
+    const bool taken = states.size() == 1 && states[0] != IPP_JSTATE_CANCELED && states[0] != IPP_JSTATE_ABORTED;
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, nullptr, -1, 0);  // every job not yet done: the tests' own server
+    return taken;
 }
 
 // The PDF documents, as text after "pages N\n", that pass the test; each is
@@ -246,8 +292,10 @@ TEST_CASE("printing without a print server is error 482, and nothing else happen
     main.Click(1);
     main.Press("Print");
     REQUIRE(main.desktop.messages.size() == 1);
-    CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '482':\n\nPrinter error: there is no default printer", 0) ==
-          0);
+    CAPTURE(main.desktop.messages[0].prompt);
+    const std::string server = std::getenv("CUPS_SERVER");
+    CHECK(main.desktop.messages[0].prompt.rfind(
+              "Run-time error '482':\n\nPrinter error: the print server (" + server + ") cannot be reached", 0) == 0);
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
 
@@ -311,8 +359,275 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
     CHECK(ticks >= took / 100);  // the event loop went on turning all along
     CHECK(Shown(main) == "");    // cancelled is no error
     CHECK(JobCount() == jobs);
+    CHECK(NothingPrintsSince(LastJobId()));
     CHECK(TakeDocuments(mark, 1, 5).empty());
     // The window takes input again.
     main.Click(1);
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}
+
+namespace {
+
+// A routine long enough that laying it out and sending it take seconds: about
+// 300 pages, whose first line is the mark.
+std::string LongRoutine(const std::string& mark) {
+    std::string text = "; " + mark + "\r\n";
+    while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
+    return text;
+}
+
+// Watches a print job from inside its event loop, every 20 ms: `tick` is
+// given the time since Print was pressed, and the progress dialog once it
+// shows (else null).
+class JobWatch {
+public:
+    explicit JobWatch(std::function<void(qint64 ms, QProgressDialog* dialog)> tick) : tick_(std::move(tick)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QProgressDialog* shown = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(window);
+                if (dialog != nullptr && dialog->isVisible()) shown = dialog;
+            }
+            tick_(clock_.elapsed(), shown);
+        });
+    }
+
+    // Presses Print with the watch on; returns how long the press took.
+    qint64 Print(MainWindow& main) {
+        clock_.start();
+        timer_.start();
+        main.Press("Print");
+        timer_.stop();
+        return clock_.elapsed();
+    }
+
+private:
+    std::function<void(qint64, QProgressDialog*)> tick_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+// Presses the dialog's Cancel as the window system delivers a click: to the
+// dialog's window first, then to the button.
+void ClickCancel(QProgressDialog* dialog) {
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    REQUIRE(cancel != nullptr);
+    REQUIRE(dialog->windowHandle() != nullptr);
+    const QPoint at = cancel->mapTo(dialog, cancel->rect().center());
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// The private print server's process (tests/print/cups_server.sh).
+pid_t ServerPid() {
+    const fs::path folder = fs::path(std::getenv("CUPS_SERVER")).parent_path();
+    std::ifstream file(folder / "cupsd.pid");
+    pid_t pid = 0;
+    file >> pid;
+    return pid;
+}
+
+}  // namespace
+
+TEST_CASE("printing: the progress goes up through layout and sending, and never past the phase it is in") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", LongRoutine(mark));
+    main.Click(8);
+    const int lastJob = LastJobId();
+    slowSendingMs = 40;
+    int layingOut = 0, sending = 0, before = 0;
+    bool backwards = false, past = false;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (dialog == nullptr) return;
+        const QString label = dialog->labelText();
+        const int value = dialog->value();
+        if (value < before) backwards = true;
+        before = std::max(before, value);
+        if (label.startsWith("Laying out page")) {
+            ++layingOut;
+            if (value > 500) past = true;
+        } else if (label.startsWith("Sending")) {
+            ++sending;
+            if (value < 500) past = true;
+        }
+    });
+    watch.Print(main);
+    slowSendingMs = 0;
+    CHECK(Shown(main) == "");
+    CHECK(layingOut > 0);
+    CHECK(sending > 0);
+    CHECK_FALSE(backwards);
+    CHECK_FALSE(past);  // at most half while laying out, at least half while sending
+    CHECK(OneJobTakenSince(lastJob));
+}
+
+TEST_CASE("printing: Cancel clicked, or Escape pressed, as the window system delivers them, sends nothing") {
+    struct Case {
+        const char* name;
+        const char* when;  // the label that shows when Cancel is pressed
+        bool escape;
+    };
+    const Case cases[] = {
+        {"a click while laying out", "Laying out page", false},
+        {"Escape while laying out", "Laying out page", true},
+        {"a click while sending", "Sending", false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        MainWindow main;
+        const std::string mark = Mark();
+        main.folder.Write("rand.txt", LongRoutine(mark));
+        main.Click(8);
+        const int lastJob = LastJobId();
+        slowSendingMs = 100;
+        bool pressed = false;
+        JobWatch watch([&](qint64, QProgressDialog* dialog) {
+            if (pressed || dialog == nullptr || !dialog->labelText().startsWith(c.when)) return;
+            pressed = true;
+            if (c.escape) {
+                // A user looks at the dialog first: it has the keyboard.
+                QApplication::setActiveWindow(dialog);
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            } else {
+                ClickCancel(dialog);
+            }
+        });
+        const qint64 took = watch.Print(main);
+        slowSendingMs = 0;
+        CAPTURE(took);
+        CHECK(pressed);
+        CHECK(Shown(main) == "");  // cancelled is no error
+        CHECK(NothingPrintsSince(lastJob));
+        CHECK(TakeDocuments(mark, 1, 5).empty());
+    }
+}
+
+TEST_CASE("printing: while a job starts, before its progress shows, the main window takes no input") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", LongRoutine(mark));
+    main.Click(8);
+    const std::string shown = main.Text();
+    const int lastJob = LastJobId();
+    bool clicked = false;
+    JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
+        if (clicked || ms < 100) return;
+        REQUIRE(dialog == nullptr);  // within the first half second
+        clicked = true;
+        // As the window system delivers them: a pick in the list, About.
+        QWindow* window = main.widget->windowHandle();
+        const QRect entry = main.routines->visualItemRect(main.routines->item(1));
+        QTest::mouseClick(window, Qt::LeftButton, {}, main.routines->viewport()->mapTo(main.widget, entry.center()));
+        QWidget* about = main.Control<QWidget>("Command2");
+        QTest::mouseClick(window, Qt::LeftButton, {}, about->mapTo(main.widget, about->rect().center()));
+        QTest::keyClick(window, Qt::Key_Q, Qt::AltModifier);
+    });
+    const qint64 took = watch.Print(main);
+    CAPTURE(took);
+    CHECK(clicked);
+    CHECK(main.desktop.endings == 0);  // Alt+Q did not get through
+    CHECK(Shown(main) == "");
+    CHECK(main.Text() == shown);
+    for (QWidget* window : QApplication::topLevelWidgets()) CHECK(window->objectName() != "Form2");
+    CHECK(OneJobTakenSince(lastJob));
+}
+
+TEST_CASE("printing: the program ending during a long job ends it at once, and nothing is printed") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", LongRoutine(mark));
+    main.Click(8);
+    const int lastJob = LastJobId();
+    slowSendingMs = 100;
+    qint64 endedAt = -1, took = -1;
+    JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
+        if (endedAt >= 0 || dialog == nullptr || !dialog->labelText().startsWith("Sending")) return;
+        endedAt = ms;
+        main.desktop.EndProgram();  // as Quit or closing the main window does
+    });
+    // Printed from the program's own event loop, as a user prints.
+    QTimer::singleShot(0, [&] { took = watch.Print(main); });
+    const int code = main.desktop.Run(main.form.Window());
+    slowSendingMs = 0;
+    CHECK(code == 0);
+    REQUIRE(endedAt >= 0);
+    CAPTURE(took);
+    CAPTURE(endedAt);
+    CHECK(took - endedAt < 1000);
+    CHECK(Shown(main) == "");
+    CHECK(NothingPrintsSince(lastJob));
+    CHECK(TakeDocuments(mark, 1, 5).empty());
+}
+
+TEST_CASE("printing: a print server that stops answering is shown to wait, and Cancel ends the wait at once") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", LongRoutine(mark));
+    main.Click(8);
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    const int lastJob = LastJobId();
+    slowSendingMs = 200;
+    bool paused = false;
+    qint64 cancelledAt = -1;
+    QString waiting;
+    JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
+        if (dialog == nullptr || cancelledAt >= 0) return;
+        if (!paused && dialog->labelText().startsWith("Sending")) {
+            paused = kill(server, SIGSTOP) == 0;
+            return;
+        }
+        if (paused && dialog->labelText().contains("waiting for the print server (2 s)")) {
+            waiting = dialog->labelText();
+            cancelledAt = ms;
+            ClickCancel(dialog);
+        }
+    });
+    const qint64 took = watch.Print(main);
+    slowSendingMs = 0;
+    if (paused) kill(server, SIGCONT);
+    CAPTURE(Shown(main));
+    REQUIRE(paused);
+    CAPTURE(took);
+    CHECK(waiting.startsWith("Sending to the printer: "));
+    REQUIRE(cancelledAt >= 0);
+    CHECK(took - cancelledAt < 1500);
+    CHECK(Shown(main) == "");
+    // The server answers again: the half-sent job is cancelled then, nothing
+    // of it prints, and the next job does.
+    for (int i = 0; i < 100 && !NothingPrintsSince(lastJob); ++i) QTest::qWait(100);
+    CHECK(NothingPrintsSince(lastJob));
+    CHECK(TakeDocuments(mark, 1, 5).empty());
+    const std::string next = PrintNewMark(main);
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(next, 1).size() == 1);
+}
+
+TEST_CASE("printing: a queue stopped while the document is sent is error 482, saying the document waits there") {
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", LongRoutine(mark));
+    main.Click(8);
+    const int lastJob = LastJobId();
+    slowSendingMs = 200;
+    bool stopped = false;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (stopped || dialog == nullptr || !dialog->labelText().startsWith("Sending")) return;
+        stopped = std::system("cupsdisable quarvel_pdf") == 0;
+    });
+    watch.Print(main);
+    slowSendingMs = 0;
+    CAPTURE(Shown(main));
+    REQUIRE(stopped);
+    REQUIRE(std::system("cupsenable quarvel_pdf") == 0);
+    REQUIRE(main.desktop.messages.size() == 1);
+    CAPTURE(main.desktop.messages[0].prompt);
+    CHECK(main.desktop.messages[0].prompt.rfind(
+              "Run-time error '482':\n\nPrinter error: the printer \"quarvel_pdf\" was stopped while the document was "
+              "sent",
+              0) == 0);
+    CHECK(main.desktop.messages[0].prompt.find("waits in its queue") != std::string::npos);
+    // It does: started again, the queue prints it.
+    CHECK(OneJobTakenSince(lastJob));
 }

@@ -30,15 +30,23 @@ public:
     // Sends the PDF document as one job. Between pieces, `more(sent, total)`
     // is asked whether to go on; when it says no, the job is cancelled before
     // anything prints and false is returned. Error 482, with the print
-    // server's own words, when the destination does not take the job.
+    // server's own words, when the destination does not take the job, stops
+    // answering, or is stopped while the job is sent (the job then waits in
+    // its queue).
     virtual bool Send(std::string_view pdf, const std::function<bool(std::size_t, std::size_t)>& more) = 0;
 };
 
+// Asked, while the print server keeps the job waiting for an answer, every
+// quarter of a second with how long it has waited (seconds): true to wait on,
+// false to give up (the job is then cancelled, or, when it is not, error 482
+// says the server stopped answering).
+using KeepWaiting = std::function<bool(double waited)>;
+
 // Opens the default destination (the PRINTER or LPDEST variable, the user's
-// lpoptions, then the server's default). Error 482 when there is none or the
-// server cannot be reached. Call it on the thread that will send: CUPS keeps
-// a connection per thread.
-using OpenDestinationFunction = std::unique_ptr<PrintDestination> (*)();
+// lpoptions, then the server's default) on a connection of its own to the
+// print server. Error 482 when the server cannot be reached or there is no
+// default printer.
+using OpenDestinationFunction = std::unique_ptr<PrintDestination> (*)(const KeepWaiting& keepWaiting);
 
 // The module's function, loaded on the first call; error 482 when the
 // module cannot be loaded. On the user-interface thread.

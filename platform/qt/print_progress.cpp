@@ -7,12 +7,15 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <limits>
 
 namespace platform::qt {
 namespace {
 
-// Takes the user's input away from every window but the dialog.
+// Takes the user's input away from every window but the dialog. Input from
+// the window system reaches a window's QWindow before its widgets: the
+// dialog's own QWindow is let through too, or nobody could press Cancel.
 class InputBlocker : public QObject {
 public:
     explicit InputBlocker(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
@@ -32,8 +35,7 @@ protected:
             case QEvent::ShortcutOverride:
             case QEvent::Wheel:
             case QEvent::ContextMenu: {
-                const auto* widget = qobject_cast<const QWidget*>(receiver);
-                return widget == nullptr || widget->window() != allowed_;
+                return !AllowedTo(receiver);
             }
             default:
                 return false;
@@ -41,6 +43,16 @@ protected:
     }
 
 private:
+    // The dialog's window, a widget in it, or something of one (the dialog's
+    // shortcut for Escape is an object of the dialog's).
+    bool AllowedTo(const QObject* receiver) const {
+        if (const auto* window = qobject_cast<const QWindow*>(receiver)) return window == allowed_->windowHandle();
+        for (const QObject* object = receiver; object != nullptr; object = object->parent()) {
+            if (const auto* widget = qobject_cast<const QWidget*>(object)) return widget->window() == allowed_;
+        }
+        return false;
+    }
+
     QWidget* allowed_;
 };
 
@@ -50,14 +62,18 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     if (ended()) return;
     QProgressDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Quarvel"));
-    dialog.setWindowModality(Qt::ApplicationModal);
+    // Not modal: the blocker below keeps input from the other windows, and
+    // they can still be closed, which ends the program and the job.
+    dialog.setWindowModality(Qt::NonModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setRange(0, 1000);
     // Shown here, once the job is long, rather than when Qt guesses it will be.
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setLabelText(QString::fromStdString(progress.Describe()));
+    // Cancel, closing the dialog and Escape (which rejects it) all cancel.
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); });
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&progress] { progress.Cancel(); });
     const InputBlocker blocker(&dialog);
 
     QElapsedTimer clock;

@@ -38,7 +38,11 @@ private:
         // Qt's text layout starts timers, which want an event dispatcher on
         // this thread: making an event loop gives it one.
         const QEventLoop dispatcher;
-        const std::unique_ptr<PrintDestination> destination = open();
+        const KeepWaiting keepWaiting = [&progress](double waited) {
+            progress.WaitingForServer(static_cast<int>(waited));
+            return !progress.Cancelled();
+        };
+        const std::unique_ptr<PrintDestination> destination = open(keepWaiting);
         const PrintDestination::Paper paper = destination->DefaultPaper();
         const QPageSize page = paper.width > 0 && paper.height > 0
                                    ? QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter)
@@ -47,6 +51,7 @@ private:
         if (!RenderTextAsPdf(document, page, sourceDpi, progress, pdf)) return;
         destination->Send(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
                           [&progress](std::size_t sent, std::size_t total) {
+                              progress.WaitingForServer(0);
                               progress.Sending(sent, total);
                               return !progress.Cancelled();
                           });

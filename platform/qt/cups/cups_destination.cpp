@@ -5,8 +5,10 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/qt/print_destination.h"
 #include "platform/print_job.h"
@@ -20,10 +22,73 @@ struct DestInfoFree {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
 
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+
+// A connection of the job's own to the print server, which gives up waiting
+// for an answer when it is told to (Cancel, the program ending) or when the
+// server has not answered for kGiveUpAfter seconds.
+class Connection {
+public:
+    static constexpr double kTick = 0.25;
+    static constexpr double kGiveUpAfter = 30;
+
+    explicit Connection(const KeepWaiting& keepWaiting) : keepWaiting_(keepWaiting) {
+        const std::string server = cupsServer();
+        http_.reset(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr));
+        if (!http_) {
+            FailPrinting("the print server (" + server +
+                         ") cannot be reached: it is not running, or it does not let this program in");
+        }
+        httpSetTimeout(http_.get(), kTick, &Connection::Waited, this);
+    }
+
+    http_t* Http() const { return http_.get(); }
+    // An answer came: waiting starts again from nothing.
+    void Answered() { waited_ = 0; }
+    bool GaveUp() const { return gaveUp_; }
+    double Waited() const { return waited_; }
+
+private:
+    static int Waited(http_t*, void* self) {
+        auto& connection = *static_cast<Connection*>(self);
+        connection.waited_ += kTick;
+        const bool on = connection.waited_ < kGiveUpAfter && connection.keepWaiting_(connection.waited_);
+        if (!on) connection.gaveUp_ = true;
+        return on ? 1 : 0;
+    }
+
+    const KeepWaiting& keepWaiting_;
+    std::unique_ptr<http_t, HttpClose> http_;
+    double waited_ = 0;
+    bool gaveUp_ = false;
+};
+
+// A job the server stopped answering for, half sent: it waits for the rest
+// of its document and holds up the queue behind it. It is cancelled as soon
+// as the server answers again, from a thread of its own, for two minutes at
+// the most; a program that ends meanwhile leaves it to the server.
+void CancelOnceAnswering(std::string printer, int job) {
+    std::thread([printer = std::move(printer), job] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::unique_ptr<http_t, HttpClose> http(
+                httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 1000, nullptr));
+            if (http) {
+                httpSetTimeout(http.get(), 1, [](http_t*, void*) { return 0; }, nullptr);
+                if (cupsCancelJob2(http.get(), printer.c_str(), job, 0) == IPP_STATUS_OK) return;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }).detach();
+}
+
 // The destination, copied out of the list CUPS gave, which is freed.
 class CupsDestination : public PrintDestination {
 public:
-    explicit CupsDestination(const cups_dest_t& dest) {
+    CupsDestination(std::unique_ptr<Connection> connection, const cups_dest_t& dest)
+        : connection_(std::move(connection)), http_(connection_->Http()) {
         count_ = cupsCopyDest(const_cast<cups_dest_t*>(&dest), 0, &dest_);
         // A copy that failed (CUPS could not allocate it) leaves nothing to use.
         if (count_ <= 0 || dest_ == nullptr) {
@@ -57,8 +122,10 @@ public:
     bool Send(std::string_view pdf, const std::function<bool(std::size_t, std::size_t)>& more) override {
         const std::string name = Quoted(dest_->name);
         int job = 0;
+        connection_->Answered();
         if (cupsCreateDestJob(http_, dest_, Info(), &job, "Quarvel routine", 0, nullptr) != IPP_STATUS_OK || job <= 0) {
-            FailPrinting("the printer " + name + " did not take the document: " + cupsLastErrorString());
+            if (connection_->GaveUp() && !more(0, pdf.size())) return false;
+            FailPrinting("the printer " + name + " did not take the document: " + Why());
         }
         bool sending =
             cupsStartDestDocument(http_, dest_, Info(), job, "routine", CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
@@ -70,20 +137,59 @@ public:
                 break;
             }
             const std::size_t piece = std::min(kPiece, pdf.size() - sent);
+            connection_->Answered();
             sending = cupsWriteRequestData(http_, pdf.data() + sent, piece) == HTTP_STATUS_CONTINUE;
             sent += piece;
         }
         // The last moment to cancel: before the document is finished.
         if (sending && !cancelled && !more(pdf.size(), pdf.size())) cancelled = true;
-        if (!cancelled && sending && cupsFinishDestDocument(http_, dest_, Info()) == IPP_STATUS_OK) return true;
-        const std::string why = cupsLastErrorString();
-        // Cancelled, or failed halfway: nothing of it is to print.
-        cupsCancelDestJob(http_, dest_, job);
+        if (!cancelled && sending) connection_->Answered();
+        if (!cancelled && sending && cupsFinishDestDocument(http_, dest_, Info()) == IPP_STATUS_OK) {
+            CheckNotStopped();
+            return true;
+        }
+        // Given up on a server that stopped answering because of a Cancel.
+        if (!cancelled && connection_->GaveUp() && !more(pdf.size(), pdf.size())) cancelled = true;
+        const std::string why = Why();
+        // Cancelled, or failed halfway: nothing of it is to print. A server
+        // that stopped answering is not waited for again here.
+        if (connection_->GaveUp()) {
+            CancelOnceAnswering(dest_->name, job);
+        } else {
+            cupsCancelDestJob(http_, dest_, job);
+        }
         if (cancelled) return false;
         FailPrinting("the document could not be sent to the printer " + name + ": " + why);
     }
 
 private:
+    // What went wrong, in the server's words, or that it stopped answering.
+    std::string Why() const {
+        if (connection_->GaveUp()) {
+            return "the print server did not answer for " + std::to_string(static_cast<int>(connection_->Waited())) +
+                   " seconds";
+        }
+        const std::string said = cupsLastErrorString();
+        if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE || said.empty()) return "the print server gave no reason";
+        return said;
+    }
+
+    // The queue stopped while the document was sent (disabled, or its
+    // printer failed): the job waits there, and the user must know.
+    void CheckNotStopped() {
+        cups_dest_t* now = cupsGetNamedDest(http_, dest_->name, nullptr);
+        if (now == nullptr) return;
+        const char* state = cupsGetOption("printer-state", now->num_options, now->options);
+        const bool stopped = state != nullptr && std::string_view(state) == "5";
+        const char* why = cupsGetOption("printer-state-message", now->num_options, now->options);
+        const std::string reason = why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string();
+        cupsFreeDests(1, now);
+        if (stopped) {
+            FailPrinting("the printer " + Quoted(dest_->name) + " was stopped while the document was sent" + reason +
+                         "; the document waits in its queue until the printer is started again");
+        }
+    }
+
     // What the server says of the destination, asked once.
     cups_dinfo_t* Info() {
         if (!info_) {
@@ -94,26 +200,29 @@ private:
     }
 
     // Through the local server, which holds the queue (CUPS_SERVER, the
-    // user's client.conf, or the system's own).
-    http_t* const http_ = CUPS_HTTP_DEFAULT;
+    // user's client.conf, or the system's own), on the job's own connection.
+    std::unique_ptr<Connection> connection_;
+    http_t* const http_;
     int count_ = 0;
     cups_dest_t* dest_ = nullptr;
     std::unique_ptr<cups_dinfo_t, DestInfoFree> info_;
 };
 
-std::unique_ptr<PrintDestination> OpenDefault() {
+std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
+    auto connection = std::make_unique<Connection>(keepWaiting);
     struct Dests {
         int count = 0;
         cups_dest_t* list = nullptr;
         ~Dests() { cupsFreeDests(count, list); }
     } dests;
-    dests.count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests.list);
+    dests.count = cupsGetDests2(connection->Http(), &dests.list);
     const cups_dest_t* dest = cupsGetDest(nullptr, nullptr, dests.count, dests.list);
     if (dest == nullptr) {
+        if (connection->GaveUp()) FailPrinting("the print server did not answer");
         const std::string why = cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "";
         FailPrinting("there is no default printer" + (why.empty() ? std::string() : " (" + why + ")"));
     }
-    return std::make_unique<CupsDestination>(*dest);
+    return std::make_unique<CupsDestination>(std::move(connection), *dest);
 }
 
 }  // namespace
