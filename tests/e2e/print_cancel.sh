@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A long print job as a user meets it under a real X server: its progress
+# dialog's Cancel clicked with the mouse, Escape pressed in it, and the main
+# window closed meanwhile; each time nothing reaches the print server and the
+# program goes on (or, closed, ends with exit code 0). Keys and clicks come
+# through the X server (xdotool), as a user's do.
+# Usage: print_cancel.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
+# CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
+set -euo pipefail
+quarvel=$(realpath "$1")
+samples=$2
+out=$3
+mkdir -p "$out"
+source "$(dirname "$0")/x_server.sh"
+start_x
+
+work=$(temporary_folder)
+cp "$samples"/*.txt "$work"/
+# Lines of tabs: laying them out takes the printer seconds.
+python3 -c "open('$work/rand.txt', 'w').write(('\t' * 9999 + 'x\n') * 104)"
+
+jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
+# The progress dialog: Quarvel's other window of its title.
+dialog_shown() {
+    dialog=$(xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | grep -vx "$wid" | head -n1 || true)
+    [ -n "$dialog" ]
+}
+dialog_gone() { ! dialog_shown; }
+
+# print: starts the program, picks Random Number, presses Alt+P and waits for
+# the progress dialog; sets dialog.
+print() {
+    start_quarvel "$work" "$quarvel"
+    xdotool key Tab End Up   # "Random Number", next to last
+    sleep 0.3
+    jobs_before=$(jobs_now)
+    xdotool key alt+p
+    wait_for dialog_shown || fail "no progress dialog while a long routine prints"
+}
+
+nothing_printed() {
+    sleep 2
+    [ "$(jobs_now)" -eq "$jobs_before" ] || fail "$1: a job reached the print server: $(lpstat -W all -o | tail -1)"
+}
+
+# --- Cancel, clicked -----------------------------------------------------------------
+print
+import -window root "$out/print-progress.png"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# Cancel stands at the dialog's lower right.
+xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 23)) click 1
+wait_for dialog_gone || fail "a click on Cancel did not end the job"
+nothing_printed "Cancel clicked"
+xdotool search --onlyvisible --name '^Quarvel$' | grep -qx "$wid" || fail "the main window went"
+echo "ok: Cancel clicked with the mouse ends the job, and nothing is printed"
+xdotool windowfocus --sync "$wid"
+xdotool key alt+q
+expect_exit_0
+
+# --- Escape ------------------------------------------------------------------------------
+print
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+wait_for dialog_gone || fail "Escape did not end the job"
+nothing_printed "Escape"
+echo "ok: Escape in the progress dialog ends the job, and nothing is printed"
+xdotool windowfocus --sync "$wid"
+xdotool key alt+q
+expect_exit_0
+
+# --- the main window closed during the job: the program ends, nothing printed ----------
+print
+python3 - "$wid" <<'PY'
+# As a window manager's close button does: WM_DELETE_WINDOW.
+import ctypes, sys
+xcb = ctypes.CDLL("libxcb.so.1")
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_intern_atom.restype = ctypes.c_uint
+xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(ctypes.c_uint32 * 3)
+x = ctypes.c_void_p(xcb.xcb_connect(None, None))
+def atom(name):
+    return xcb.xcb_intern_atom_reply(x, xcb.xcb_intern_atom(x, 0, len(name), name), None).contents[2]
+event = (ctypes.c_uint8 * 32)()
+event[0] = 33  # ClientMessage
+event[1] = 32  # format
+window = int(sys.argv[1])
+ctypes.memmove(ctypes.addressof(event) + 4, ctypes.byref(ctypes.c_uint32(window)), 4)
+ctypes.memmove(ctypes.addressof(event) + 8, ctypes.byref(ctypes.c_uint32(atom(b"WM_PROTOCOLS"))), 4)
+ctypes.memmove(ctypes.addressof(event) + 12, ctypes.byref(ctypes.c_uint32(atom(b"WM_DELETE_WINDOW"))), 4)
+xcb.xcb_send_event(x, 0, window, 0, event)
+xcb.xcb_flush(x)
+PY
+expect_exit_0
+nothing_printed "the main window closed"
+echo "ok: closing the main window during a job ends the program with exit code 0, and nothing is printed"
+echo "3 passed, 0 failed"
