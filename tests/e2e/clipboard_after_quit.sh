@@ -16,10 +16,11 @@ start_x
 
 named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 not_named_visible() { ! named_visible "$1"; }
-keepers() { pgrep -fc "quarvel-clipboard-keeper" || true; }
+keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
+keepers() { programs_on_display "$keeper" | wc -l; }
 no_keeper() { [ "$(keepers)" -eq 0 ]; }
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
-cleanup_keepers() { pkill -f quarvel-clipboard-keeper 2>/dev/null || true; }
+cleanup_keepers() { programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; }
 trap 'cleanup_keepers; cleanup' EXIT
 
 work=$(temporary_folder)
@@ -62,7 +63,7 @@ clipboard_is "$work/Large.txt" || fail "after Quit the clipboard does not hold L
 echo "ok: after Alt+Q the clipboard still holds the routine, byte for byte"
 echo "taken by another program" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end when another program took the clipboard"
-pgrep -fx "$quarvel" >/dev/null && fail "something of Quarvel is still running"
+[ "$(programs_on_display "$quarvel" | wc -l)" -eq 0 ] || fail "something of Quarvel is still running"
 echo "ok: another program takes the clipboard, and nothing of Quarvel is left running"
 
 # --- 1 MiB, which X sends in pieces ----------------------------------------------------

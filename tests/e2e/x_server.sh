@@ -45,6 +45,18 @@ start_x() {
     export DISPLAY=":$(head -n1 "$displayfile")"
 }
 
+# programs_on_display PROGRAM: the ids of the processes running PROGRAM (by
+# its path) on this X server only: another run's, on another display, are
+# none of this test's business.
+programs_on_display() {
+    local exe=$1 pid
+    for pid in $(pgrep -x "$(basename "$exe" | cut -c1-15)" 2>/dev/null); do
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(realpath "$exe")" ] || continue
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+    done
+    return 0
+}
+
 # start_quarvel FOLDER PROGRAM: starts the program in the folder and focuses
 # its main window; sets qpid and wid.
 start_quarvel() {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The clipboard keeper on its own, as the program and other programs meet it,
+# under a private X server: it serves the text as UTF-8 and, for clients that
+# ask for STRING, as Latin-1; a program that has stopped listening for its
+# "kept" changes nothing; transfers in pieces to clients that go are
+# forgotten, so its memory stays flat; it refuses an owner it cannot parse
+# and a text over its limit, taking nothing.
+# Usage: keeper.sh KEEPER KEEPER_CLIENT
+set -euo pipefail
+keeper=$(realpath "$1")
+client=$(realpath "$2")
+source "$(dirname "$0")/x_server.sh"
+start_x
+cleanup_keepers() { programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; }
+trap 'cleanup_keepers; cleanup' EXIT
+work=$(temporary_folder)
+no_keeper() { [ -z "$(programs_on_display "$keeper")" ]; }
+passed=0
+
+# hand TEXT_FILE: another program owns the clipboard (xclip), and the keeper
+# is handed its window and the text, its "kept" going to a pipe nobody reads.
+hand() {
+    printf 'held by xclip' | xclip -i -selection clipboard
+    local owner
+    owner=$("$client" owner)
+    [ "$owner" != 0 ] || fail "xclip does not own the clipboard"
+    # The reader is gone before "kept" is written; the keeper goes on serving.
+    { "$keeper" "$owner" <"$1" | true; } &
+    holder() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "held by xclip" ]; }
+    wait_for holder || fail "the keeper did not take the clipboard over"
+    keeper_pid=$(programs_on_display "$keeper" | head -n1)
+    [ -n "$keeper_pid" ] || fail "the keeper is not running"
+}
+
+# --- served as UTF-8 and as Latin-1, its "kept" unheard -----------------------------
+printf 'ld a,1 ; caf\xc3\xa9 \xe2\x82\xac \xc3\xbf\r\n' >"$work/text"
+hand "$work/text"
+xclip -o -selection clipboard -t UTF8_STRING | cmp -s - "$work/text" || fail "UTF8_STRING is not the text"
+printf 'ld a,1 ; caf\xe9 ? \xff\r\n' >"$work/latin1"
+xclip -o -selection clipboard -t STRING | cmp -s - "$work/latin1" ||
+    fail "STRING is not the text in Latin-1: $(xclip -o -selection clipboard -t STRING | od -c | head -2)"
+echo "ok: the keeper serves the text as UTF-8, and as Latin-1 (\"?\" for what it lacks) to who asks for STRING"
+echo "ok: a program that stopped listening for \"kept\" does not end the keeper"
+passed=$((passed + 2))
+
+# --- transfers in pieces to clients that go: its memory stays flat ---------------------
+python3 -c "open('$work/big', 'w').write(('\tld hl,(ix+12) ; \u00e9 row\n' * 60000)[:2000000])"
+printf 'taken' | xclip -i -selection clipboard
+wait_for no_keeper || fail "the keeper did not end when another program took the clipboard"
+hand "$work/big"
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$keeper_pid/status"; }
+"$client" abandon 5 || fail "the clipboard did not answer"
+before=$(rss)
+"$client" abandon 100 || fail "the clipboard did not answer"
+after=$(rss)
+[ "$after" -lt $((before + 8192)) ] || fail "the keeper grew from $before KiB to $after KiB over 100 abandoned transfers"
+xclip -o -selection clipboard | cmp -s - "$work/big" || fail "after them the 2 MB text is no longer served whole"
+echo "ok: 100 transfers whose clients went leave the keeper at $after KiB (was $before KiB), still serving"
+passed=$((passed + 1))
+printf 'taken' | xclip -i -selection clipboard
+wait_for no_keeper || fail "the keeper did not end"
+
+# --- what it refuses --------------------------------------------------------------------
+printf 'held by xclip' | xclip -i -selection clipboard
+for owner in "" zz 0 12q 123456789012; do
+    code=0
+    timeout 5 "$keeper" "$owner" <"$work/text" >/dev/null 2>&1 || code=$?
+    [ "$code" -eq 2 ] || fail "the owner \"$owner\" was not refused (exit code $code)"
+done
+[ "$(xclip -o -selection clipboard)" = "held by xclip" ] || fail "a refused keeper took the clipboard"
+echo "ok: an owner that is no window id is refused, and the clipboard left alone"
+head -c 5000000 /dev/zero | tr '\0' 'x' >"$work/huge"
+code=0
+timeout 10 "$keeper" "$("$client" owner)" <"$work/huge" >/dev/null 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "5 MB of text was not refused (exit code $code)"
+[ "$(xclip -o -selection clipboard)" = "held by xclip" ] || fail "a keeper given too much took the clipboard"
+echo "ok: a text over the keeper's limit is refused, and the clipboard left alone"
+passed=$((passed + 2))
+echo "$passed passed, 0 failed"

@@ -1,0 +1,59 @@
+// Another X client, as the keeper's tests need one:
+//   keeper_client owner        prints the window that owns CLIPBOARD (hex)
+//   keeper_client abandon N    N times: a new window asks for the clipboard
+//                              as UTF8_STRING, gets the start of a transfer in
+//                              pieces, and goes without reading it
+// Exits 0 when it did so.
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/qt/x11/xcb_util.h"
+
+namespace {
+
+using platform::x11::InternAtom;
+using platform::x11::XcbReply;
+
+// Waits for the SelectionNotify that answers the request; false on none.
+bool Answered(xcb_connection_t* x) {
+    for (;;) {
+        const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(x), &std::free);
+        if (!event) return false;
+        if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
+            return reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property != XCB_ATOM_NONE;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) return 1;
+    const std::string command = argc > 1 ? argv[1] : "";
+    const xcb_atom_t clipboard = InternAtom(x, "CLIPBOARD");
+    if (command == "owner") {
+        std::printf("%x\n", platform::x11::SelectionOwner(x, clipboard));
+        return 0;
+    }
+    if (command == "abandon" && argc == 3) {
+        const int times = std::atoi(argv[2]);
+        const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT");
+        for (int i = 0; i < times; ++i) {
+            const xcb_window_t window = platform::x11::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            xcb_convert_selection(x, window, clipboard, utf8, into, XCB_CURRENT_TIME);
+            xcb_flush(x);
+            if (!Answered(x)) return 1;
+            xcb_destroy_window(x, window);  // gone before the transfer is read
+            xcb_flush(x);
+        }
+        xcb_disconnect(x);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: keeper_client owner | abandon N\n");
+    return 2;
+}
