@@ -2,8 +2,10 @@
 # Assembles every routine file with both of Debian's Z80 assemblers, pasmo
 # and z80asm, each after a prelude of system equates and macros in its own
 # dialect, so that none has a syntax error or an undefined symbol, and the
-# two give the very same bytes; and checks that each opens with its comment
-# block (what it does, inputs, outputs, registers destroyed).
+# two give the very same bytes; checks that each, as pasted, keeps to the
+# dialect calculator programmers use today (pasted_dialect.py); and that each
+# opens with its comment block (what it does, inputs, outputs, registers
+# destroyed).
 # Usage: assemble_routines.sh ROUTINES_FOLDER
 set -uo pipefail
 routines=$1
@@ -23,6 +25,10 @@ for name in rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt 
         grep -qF -- "$part" <<<"$header" || missing+=" '$part'"
     done
     if [ -n "$missing" ]; then fail "$name" "its opening comment block lacks$missing"; continue; fi
+    if ! dialect=$(python3 "$here/pasted_dialect.py" "$file"); then
+        fail "$name" "does not keep to the dialect a pasted routine must: $dialect"
+        continue
+    fi
     cat "$here/prelude.asm" "$file" > "$work/$name.asm"
     if ! (cd "$work" && pasmo --err "$name.asm" "$name.bin" > "$work/$name.log" 2>&1); then
         fail "$name" "does not assemble with pasmo: $(cat "$work/$name.log")"

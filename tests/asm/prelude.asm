@@ -12,6 +12,7 @@ OP1         equ 8478h       ; floating-point register 1 (11 bytes)
 curRow      equ 844Bh       ; home-screen cursor row
 curCol      equ 844Ch       ; home-screen cursor column, just after curRow
 plotSScreen equ 9340h       ; the 768-byte graph buffer
+appBackUpScreen equ 9872h   ; 768 bytes of RAM the system leaves to programs
 
 ; System routines
 _ChkFindSym equ 42F1h       ; find a variable by the name in OP1
