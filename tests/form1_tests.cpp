@@ -439,6 +439,35 @@ TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, wi
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
 
+TEST_CASE("x11: a program that takes the clipboard back at once makes every copy error 521, never confirmed") {
+    if (QGuiApplication::platformName() != "xcb") {
+        MESSAGE("skipped: needs an X server (CTest runs it under Xvfb)");
+        return;
+    }
+    MainWindow main;
+    main.Click(1);
+    FILE* thief = popen(QUARVEL_KEEPER_CLIENT " steal >/dev/null & echo $!", "r");
+    REQUIRE(thief != nullptr);
+    char pid[32] = {};
+    REQUIRE(std::fgets(pid, sizeof pid, thief) != nullptr);
+    QTest::qWait(300);
+    for (int copy = 0; copy < 5; ++copy) {
+        CAPTURE(copy);
+        main.desktop.messages.clear();
+        main.Press("Command1");
+        REQUIRE(main.desktop.messages.size() == 1);
+        CHECK(main.desktop.messages[0].title == "Quarvel");
+        CHECK(main.desktop.messages[0].prompt.rfind("Run-time error '521':\n\nCan't open Clipboard", 0) == 0);
+    }
+    std::system(("kill " + std::string(pid)).c_str());
+    pclose(thief);
+    // With the thief gone, a copy is a copy again.
+    main.desktop.messages.clear();
+    main.Press("Command1");
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].title == "Clip Borad");
+}
+
 TEST_CASE("screen readers: the windows are named by their captions, every control by its table") {
     MainWindow main;
     CHECK(main.widget->accessibleName() == "Quarvel");

@@ -30,8 +30,17 @@ namespace {
 constexpr const char* kKeeperFile = "quarvel-clipboard-keeper";
 constexpr int kWaitMs = 2000;  // for the keeper to say it holds the clipboard
 constexpr int kManagerWaitMs = 1000;  // for the clipboard manager to say it saved it
+constexpr int kSettleMs = 100;  // after a copy, before asking who holds the clipboard
 
 using x11::InternAtom;
+
+// The program's own connection to the X server; none off X11 (Wayland, or
+// Qt's offscreen platform, which may offer the interface with no server).
+xcb_connection_t* XConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 
 xcb_window_t SelectionOwner(xcb_connection_t* x, const char* name) {
     return x11::SelectionOwner(x, InternAtom(x, name, true));
@@ -125,10 +134,24 @@ bool SavedByManager() {
     return saved;
 }
 
+bool StillHoldsClipboard() {
+    xcb_connection_t* x = XConnection();
+    if (x == nullptr) return true;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSettleMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        usleep(5000);
+    }
+    // A window of this program's connection: its ids share the connection's base.
+    const xcb_setup_t* setup = xcb_get_setup(x);
+    const xcb_window_t owner = SelectionOwner(x, "CLIPBOARD");
+    return owner != XCB_WINDOW_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 void KeepClipboardAtEnd() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    xcb_connection_t* x = x11->connection();
+    xcb_connection_t* x = XConnection();
+    if (x == nullptr) return;
     // Heard first: another program that took the clipboard a moment ago.
     QCoreApplication::processEvents();
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -13,4 +13,9 @@ namespace platform::qt {
 // a client's selection).
 void KeepClipboardAtEnd();
 
+// On X11, after a copy: whether the clipboard is still the program's a
+// moment later (a tenth of a second, events heard meanwhile), as the X
+// server says. Elsewhere, true.
+bool StillHoldsClipboard();
+
 }  // namespace platform::qt

@@ -75,6 +75,12 @@ void QtDesktop::SetClipboardText(std::string_view text) {
         throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
                                     "Can't open Clipboard: the window system did not take the text");
     }
+    // A program may take the clipboard back the moment it changes hands; the
+    // X server says who holds it a moment later, whatever Qt has heard.
+    if (!StillHoldsClipboard()) {
+        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
+                                    "Can't open Clipboard: another program took the clipboard back at once");
+    }
 }
 
 std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(printJob_); }

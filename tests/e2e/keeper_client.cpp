@@ -1,10 +1,13 @@
 // Another X client, as the keeper's tests need one:
 //   keeper_client owner        prints the window that owns CLIPBOARD (hex)
+//   keeper_client steal        takes the clipboard back, within milliseconds,
+//                              whenever another program takes it (until killed)
 //   keeper_client abandon N    N times: a new window asks for the clipboard
 //                              as UTF8_STRING, gets the start of a transfer in
 //                              pieces, and goes without reading it
 // Exits 0 when it did so.
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -40,6 +43,21 @@ int main(int argc, char** argv) {
         std::printf("%x\n", platform::x11::SelectionOwner(x, clipboard));
         return 0;
     }
+    if (command == "steal") {
+        const xcb_window_t window = platform::x11::HiddenWindow(x);
+        std::printf("stealing\n");
+        std::fflush(stdout);
+        for (;;) {
+            if (platform::x11::SelectionOwner(x, clipboard) != window) {
+                xcb_set_selection_owner(x, window, clipboard, XCB_CURRENT_TIME);
+                xcb_flush(x);
+            }
+            // Requests for the clipboard get no answer: a thief holds nothing.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(x)) std::free(event);
+            if (xcb_connection_has_error(x)) return 0;
+            usleep(2000);
+        }
+    }
     if (command == "abandon" && argc == 3) {
         const int times = std::atoi(argv[2]);
         const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT");
@@ -54,6 +72,6 @@ int main(int argc, char** argv) {
         xcb_disconnect(x);
         return 0;
     }
-    std::fprintf(stderr, "usage: keeper_client owner | abandon N\n");
+    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N\n");
     return 2;
 }
