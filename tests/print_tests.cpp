@@ -354,7 +354,9 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
     watch.stop();
 
     CAPTURE(took);
+    CAPTURE(shownAfter);
     CHECK(shownAfter >= 500);
+    CHECK(shownAfter <= 1500);  // half a second, and not much more
     CHECK(label.startsWith("Laying out"));
     CHECK(ticks >= took / 100);  // the event loop went on turning all along
     CHECK(Shown(main) == "");    // cancelled is no error

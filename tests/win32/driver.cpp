@@ -633,7 +633,8 @@ int PrintCancelled(const std::wstring& exe, const std::wstring& folder) {
     const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
     Check(progress != nullptr, "a long print job shows its progress");
     if (progress == nullptr) return failures;
-    Check(shown.count() >= 450, "after about half a second (" + std::to_string(shown.count()) + " ms)");
+    Check(shown.count() >= 450 && shown.count() <= 2000,
+          "after about half a second (" + std::to_string(shown.count()) + " ms)");
     HWND label = Child(progress, L"Static");
     HWND cancel = Child(progress, L"Button", L"Cancel");
     Check(label != nullptr && TextOf(label).rfind(L"Laying out page ", 0) == 0,
