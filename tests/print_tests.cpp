@@ -319,10 +319,11 @@ TEST_CASE("printing: a destination CUPS cannot copy is error 482, and the next p
 
 TEST_CASE("printing: a long job keeps the window answering, shows its progress, and Cancel sends nothing") {
     MainWindow main;
-    // About 300 pages: laying them out takes longer than half a second.
+    // A megabyte of lines of tabs, each wrapped over many printed lines:
+    // laying them out takes longer than half a second.
     const std::string mark = Mark();
     std::string text = "; " + mark + "\r\n";
-    while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
+    while (text.size() + 10010 < quarvel::kMaxRoutineFileBytes) text += std::string(9999, '\t') + "x\r\n";
     main.folder.Write("rand.txt", text);
     main.Click(8);
     const int jobs = JobCount();

@@ -1,6 +1,5 @@
 #include "platform/qt/qt_printer.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -8,9 +7,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
-#include <QTextDocument>
-#include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <vector>
 
 #include "platform/buffered_printer.h"
 #include "platform/qt/print_destination.h"
@@ -77,53 +77,76 @@ bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sour
     writer.setResolution(300);
     writer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
 
-    QTextDocument document;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(10);
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setPlainText(text);
-
     QPainter painter(&writer);
     if (!painter.isActive()) return false;
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    layout->setPaintDevice(&writer);
-    // Margins of 2 cm, in the screen's measures, which the layout scales to
-    // the paper's; the page number below the text, at the right.
-    const qreal margin = 2 / 2.54 * sourceDpi;
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(margin);
-    document.rootFrame()->setFrameFormat(frame);
-    const QRectF body(0, 0, writer.width(), writer.height());
-    const qreal deviceMargin = margin * writer.logicalDpiY() / sourceDpi;
-    const QPointF pageNumberAt(body.width() - deviceMargin,
-                               body.height() - deviceMargin + QFontMetrics(font, &writer).ascent() +
-                                   5 * writer.logicalDpiY() / 72.0);
-    document.setPageSize(body.size());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, &writer);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Tab stops as the screen's document has them (80 of its pixels).
+    option.setTabStopDistance(80 * writer.logicalDpiX() / sourceDpi);
 
-    const int pages = document.pageCount();
-    for (int page = 1; page <= pages; ++page) {
-        if (progress.Cancelled()) return false;
-        if (page > 1 && !writer.newPage()) return false;
-        painter.save();
-        painter.translate(body.left(), body.top() - (page - 1) * body.height());
-        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        painter.setClipRect(view);
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        layout->draw(&painter, context);
-        painter.setClipping(false);
-        painter.setFont(font);
+    // Margins of 2 cm; the page number below the text, at the right.
+    const qreal margin = 2 / 2.54 * writer.logicalDpiY();
+    const QRectF body(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
+    const QPointF pageNumberAt(body.right(), body.bottom() + metrics.ascent() + 5 * writer.logicalDpiY() / 72.0);
+
+    // Laid out a paragraph at a time, so that a long document looks at
+    // Cancel often, and drawn as it goes, page after page. The number of
+    // pages is known at the end; until then it is estimated from how much
+    // of the text is done.
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const qsizetype total = std::max<qsizetype>(1, text.size());
+    qsizetype done = 0;
+    int page = 1;
+    qreal y = 0;
+    const auto finishPage = [&] {
         const QString number = QString::number(page);
-        painter.drawText(qRound(pageNumberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
-                         qRound(pageNumberAt.y() + view.top()), number);
-        painter.restore();
-        progress.LayingOut(page, pages);
+        painter.drawText(QPointF(pageNumberAt.x() - metrics.horizontalAdvance(number), pageNumberAt.y()), number);
+        const int estimate = std::max<int>(page, static_cast<int>(page * total / std::max<qsizetype>(1, done)));
+        progress.LayingOut(page, estimate);
+    };
+    for (const QString& paragraph : paragraphs) {
+        if (progress.Cancelled()) return false;
+        QTextLayout layout(paragraph, font, &writer);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        struct Placed {
+            int line;
+            int page;
+            qreal y;
+        };
+        std::vector<Placed> placed;
+        layout.beginLayout();
+        int pageOfLine = page;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(body.width());
+            if (y > 0 && y + line.height() > body.height()) {
+                ++pageOfLine;
+                y = 0;
+            }
+            line.setPosition(QPointF(0, 0));
+            placed.push_back({line.lineNumber(), pageOfLine, y});
+            y += line.height();
+        }
+        layout.endLayout();
+        for (const Placed& at : placed) {
+            if (at.page != page) {
+                finishPage();
+                if (progress.Cancelled() || !writer.newPage()) return false;
+                page = at.page;
+            }
+            layout.lineAt(at.line).draw(&painter, QPointF(body.left(), body.top() + at.y));
+        }
+        done += paragraph.size() + 1;
     }
+    done = total;
+    finishPage();
+    progress.LayingOut(page, page);
     return painter.end();
 }
 

@@ -16,11 +16,11 @@ namespace platform::qt {
 // no default printer, the server cannot be reached, or the job is refused.
 std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job);
 
-// The text as a PDF document, as QTextDocument::print lays it out: a
-// monospaced face at 10 points, long lines wrapped, further pages, the page
-// number at the foot of each page. `sourceDpi` is the screen's, which the
-// document's own measures are in. Reports each page laid out; returns false,
-// with nothing made, when the job is cancelled.
+// The text as a PDF document: a monospaced face at 10 points, 2 cm margins,
+// long lines wrapped, further pages, the page number at the foot of each
+// page; tab stops as the screen's text has them (`sourceDpi` is the
+// screen's). Laid out a paragraph at a time, reporting each page; returns
+// false, with nothing made, when the job is cancelled.
 bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
                      QByteArray& pdf);
 
