@@ -475,6 +475,20 @@ void CheckPlacedAt(HWND window, double dpi) {
 
 }  // namespace
 
+namespace {
+
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+}  // namespace
+
 TEST_CASE("moved to a monitor of another DPI, the window places everything again by its twips") {
     // Wine has no monitors of their own DPI, so the message Windows sends a
     // window moved to one is sent here, as Windows sends it.
@@ -506,5 +520,13 @@ TEST_CASE("moved to a monitor of another DPI, the window places everything again
         CHECK(frame.right - frame.left == given.right - given.left);  // the size Windows suggests
         CheckPlacedAt(window, dpi);
         CHECK(std::abs(FontHeight(TableControls(window)[1]) - textFont * dpi / static_cast<double>(startDpi)) <= 1.0);
+        // The window's icons in the sizes the title bar and Alt+Tab want at
+        // this DPI: the start DPI's sizes, scaled.
+        for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+            CAPTURE(which);
+            const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+            REQUIRE(icon != nullptr);
+            CHECK(IconWidth(icon) == MulDiv(GetSystemMetrics(metric), dpi, startDpi));
+        }
     }
 }
