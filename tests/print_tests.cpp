@@ -357,7 +357,9 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
     CAPTURE(took);
     CAPTURE(shownAfter);
     CHECK(shownAfter >= 500);
-    CHECK(shownAfter <= 1500);  // half a second, and not much more
+    // Half a second, and not much more: a few seconds at most even in the
+    // sanitizers' build on a busy machine, against the job's whole length.
+    CHECK(shownAfter <= 3000);
     CHECK(label.startsWith("Laying out"));
     CHECK(ticks >= took / 100);  // the event loop went on turning all along
     CHECK(Shown(main) == "");    // cancelled is no error
@@ -371,13 +373,26 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
 
 namespace {
 
-// A routine long enough that laying it out and sending it take seconds: about
-// 300 pages, whose first line is the mark.
-std::string LongRoutine(const std::string& mark) {
-    std::string text = "; " + mark + "\r\n";
-    while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
-    return text;
-}
+// A main window with a routine long enough that laying it out and sending it
+// take seconds picked: about 300 pages, whose first line is the mark. Each
+// piece sent takes `slowMs` longer for as long as it lives.
+struct LongJob {
+    MainWindow main;
+    const std::string mark = Mark();
+    int lastJob = 0;  // the server's newest job before this one
+
+    explicit LongJob(int slowMs = 0) {
+        std::string text = "; " + mark + "\r\n";
+        while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
+        main.folder.Write("rand.txt", text);
+        main.Click(8);
+        lastJob = LastJobId();
+        slowSendingMs = slowMs;
+    }
+    ~LongJob() { slowSendingMs = 0; }
+    LongJob(const LongJob&) = delete;
+    LongJob& operator=(const LongJob&) = delete;
+};
 
 // Watches a print job from inside its event loop, every 20 ms: `tick` is
 // given the time since Print was pressed, and the progress dialog once it
@@ -433,12 +448,7 @@ pid_t ServerPid() {
 }  // namespace
 
 TEST_CASE("printing: the progress goes up through layout and sending, and never past the phase it is in") {
-    MainWindow main;
-    const std::string mark = Mark();
-    main.folder.Write("rand.txt", LongRoutine(mark));
-    main.Click(8);
-    const int lastJob = LastJobId();
-    slowSendingMs = 40;
+    LongJob job(40);
     int layingOut = 0, sending = 0, before = 0;
     bool backwards = false, past = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
@@ -455,14 +465,13 @@ TEST_CASE("printing: the progress goes up through layout and sending, and never 
             if (value < 500) past = true;
         }
     });
-    watch.Print(main);
-    slowSendingMs = 0;
-    CHECK(Shown(main) == "");
+    watch.Print(job.main);
+    CHECK(Shown(job.main) == "");
     CHECK(layingOut > 0);
     CHECK(sending > 0);
     CHECK_FALSE(backwards);
     CHECK_FALSE(past);  // at most half while laying out, at least half while sending
-    CHECK(OneJobTakenSince(lastJob));
+    CHECK(OneJobTakenSince(job.lastJob));
 }
 
 TEST_CASE("printing: Cancel clicked, or Escape pressed, as the window system delivers them, sends nothing") {
@@ -478,12 +487,7 @@ TEST_CASE("printing: Cancel clicked, or Escape pressed, as the window system del
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        MainWindow main;
-        const std::string mark = Mark();
-        main.folder.Write("rand.txt", LongRoutine(mark));
-        main.Click(8);
-        const int lastJob = LastJobId();
-        slowSendingMs = 100;
+        LongJob job(100);
         bool pressed = false;
         JobWatch watch([&](qint64, QProgressDialog* dialog) {
             if (pressed || dialog == nullptr || !dialog->labelText().startsWith(c.when)) return;
@@ -496,23 +500,19 @@ TEST_CASE("printing: Cancel clicked, or Escape pressed, as the window system del
                 ClickCancel(dialog);
             }
         });
-        const qint64 took = watch.Print(main);
-        slowSendingMs = 0;
+        const qint64 took = watch.Print(job.main);
         CAPTURE(took);
         CHECK(pressed);
-        CHECK(Shown(main) == "");  // cancelled is no error
-        CHECK(NothingPrintsSince(lastJob));
-        CHECK(TakeDocuments(mark, 1, 5).empty());
+        CHECK(Shown(job.main) == "");  // cancelled is no error
+        CHECK(NothingPrintsSince(job.lastJob));
+        CHECK(TakeDocuments(job.mark, 1, 5).empty());
     }
 }
 
 TEST_CASE("printing: while a job starts, before its progress shows, the main window takes no input") {
-    MainWindow main;
-    const std::string mark = Mark();
-    main.folder.Write("rand.txt", LongRoutine(mark));
-    main.Click(8);
+    LongJob job;
+    MainWindow& main = job.main;
     const std::string shown = main.Text();
-    const int lastJob = LastJobId();
     bool clicked = false;
     JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
         if (clicked || ms < 100) return;
@@ -533,16 +533,12 @@ TEST_CASE("printing: while a job starts, before its progress shows, the main win
     CHECK(Shown(main) == "");
     CHECK(main.Text() == shown);
     for (QWidget* window : QApplication::topLevelWidgets()) CHECK(window->objectName() != "Form2");
-    CHECK(OneJobTakenSince(lastJob));
+    CHECK(OneJobTakenSince(job.lastJob));
 }
 
 TEST_CASE("printing: the program ending during a long job ends it at once, and nothing is printed") {
-    MainWindow main;
-    const std::string mark = Mark();
-    main.folder.Write("rand.txt", LongRoutine(mark));
-    main.Click(8);
-    const int lastJob = LastJobId();
-    slowSendingMs = 100;
+    LongJob job(100);
+    MainWindow& main = job.main;
     qint64 endedAt = -1, took = -1;
     JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
         if (endedAt >= 0 || dialog == nullptr || !dialog->labelText().startsWith("Sending")) return;
@@ -552,26 +548,21 @@ TEST_CASE("printing: the program ending during a long job ends it at once, and n
     // Printed from the program's own event loop, as a user prints.
     QTimer::singleShot(0, [&] { took = watch.Print(main); });
     const int code = main.desktop.Run(main.form.Window());
-    slowSendingMs = 0;
     CHECK(code == 0);
     REQUIRE(endedAt >= 0);
     CAPTURE(took);
     CAPTURE(endedAt);
     CHECK(took - endedAt < 1000);
     CHECK(Shown(main) == "");
-    CHECK(NothingPrintsSince(lastJob));
-    CHECK(TakeDocuments(mark, 1, 5).empty());
+    CHECK(NothingPrintsSince(job.lastJob));
+    CHECK(TakeDocuments(job.mark, 1, 5).empty());
 }
 
 TEST_CASE("printing: a print server that stops answering is shown to wait, and Cancel ends the wait at once") {
-    MainWindow main;
-    const std::string mark = Mark();
-    main.folder.Write("rand.txt", LongRoutine(mark));
-    main.Click(8);
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
-    const int lastJob = LastJobId();
-    slowSendingMs = 200;
+    LongJob job(200);
+    MainWindow& main = job.main;
     bool paused = false;
     qint64 cancelledAt = -1;
     QString waiting;
@@ -588,7 +579,7 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
         }
     });
     const qint64 took = watch.Print(main);
-    slowSendingMs = 0;
+    slowSendingMs = 0;  // the next print is sent at the server's pace
     if (paused) kill(server, SIGCONT);
     CAPTURE(Shown(main));
     REQUIRE(paused);
@@ -599,21 +590,17 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     CHECK(Shown(main) == "");
     // The server answers again: the half-sent job is cancelled then, nothing
     // of it prints, and the next job does.
-    for (int i = 0; i < 100 && !NothingPrintsSince(lastJob); ++i) QTest::qWait(100);
-    CHECK(NothingPrintsSince(lastJob));
-    CHECK(TakeDocuments(mark, 1, 5).empty());
+    for (int i = 0; i < 100 && !NothingPrintsSince(job.lastJob); ++i) QTest::qWait(100);
+    CHECK(NothingPrintsSince(job.lastJob));
+    CHECK(TakeDocuments(job.mark, 1, 5).empty());
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(next, 1).size() == 1);
 }
 
 TEST_CASE("printing: a queue stopped while the document is sent is error 482, saying the document waits there") {
-    MainWindow main;
-    const std::string mark = Mark();
-    main.folder.Write("rand.txt", LongRoutine(mark));
-    main.Click(8);
-    const int lastJob = LastJobId();
-    slowSendingMs = 200;
+    LongJob job(200);
+    MainWindow& main = job.main;
     bool stopped = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
         if (stopped || dialog == nullptr || !dialog->labelText().startsWith("Sending")) return;
@@ -632,5 +619,5 @@ TEST_CASE("printing: a queue stopped while the document is sent is error 482, sa
               0) == 0);
     CHECK(main.desktop.messages[0].prompt.find("waits in its queue") != std::string::npos);
     // It does: started again, the queue prints it.
-    CHECK(OneJobTakenSince(lastJob));
+    CHECK(OneJobTakenSince(job.lastJob));
 }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/qt/x11/xcb_util.h"
@@ -35,7 +36,9 @@ bool Answered(xcb_connection_t* x) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                 &xcb_disconnect);
+    xcb_connection_t* x = connection.get();
     if (xcb_connection_has_error(x)) return 1;
     const std::string command = argc > 1 ? argv[1] : "";
     const xcb_atom_t clipboard = InternAtom(x, "CLIPBOARD");
@@ -69,7 +72,6 @@ int main(int argc, char** argv) {
             xcb_destroy_window(x, window);  // gone before the transfer is read
             xcb_flush(x);
         }
-        xcb_disconnect(x);
         return 0;
     }
     std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N\n");

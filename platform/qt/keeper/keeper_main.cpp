@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -246,12 +247,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quarvel-clipboard-keeper: the text is unreadable or over %zu bytes\n", kMaxText);
         return 1;
     }
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(x)) return 1;
-    Keeper keeper(x, std::move(*text));
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                 &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) return 1;
+    Keeper keeper(connection.get(), std::move(*text));
     if (!keeper.TakeOver(*handedFrom)) return 0;
     SayKept();
     keeper.Serve();
-    xcb_disconnect(x);
     return 0;
 }
