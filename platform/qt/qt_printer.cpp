@@ -28,7 +28,15 @@ protected:
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double sourceDpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
         const QString document = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        job_.Run([&](PrintProgress& progress) { LayOutAndSend(open, document, sourceDpi, progress); });
+        job_.Run([&](PrintProgress& progress) {
+            try {
+                LayOutAndSend(open, document, sourceDpi, progress);
+            } catch (...) {
+                // Given up because the user cancelled (a server that kept the
+                // job waiting, say): nothing is sent, and that is no error.
+                if (!progress.Cancelled()) throw;
+            }
+        });
     }
 
 private:

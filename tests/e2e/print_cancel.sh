@@ -3,7 +3,9 @@
 # dialog's Cancel clicked with the mouse, Escape pressed in it, and the main
 # window closed meanwhile; each time nothing reaches the print server and the
 # program goes on (or, closed, ends with exit code 0). Keys and clicks come
-# through the X server (xdotool), as a user's do.
+# through the X server (xdotool), as a user's do. The job is made long the way
+# a user meets one: the print server keeps it waiting (the tests' own server,
+# stopped for the moment with SIGSTOP), and the dialog says so.
 # Usage: print_cancel.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
@@ -16,8 +18,10 @@ start_x
 
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
-# Lines of tabs: laying them out takes the printer seconds.
-python3 -c "open('$work/rand.txt', 'w').write(('\t' * 9999 + 'x\n') * 104)"
+server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
+kill -0 "$server" || fail "the tests' print server is not running"
+resume_server() { kill -CONT "$server" 2>/dev/null || true; }
+trap 'resume_server; cleanup' EXIT
 
 jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
 # The progress dialog: Quarvel's other window of its title.
@@ -27,25 +31,28 @@ dialog_shown() {
 }
 dialog_gone() { ! dialog_shown; }
 
-# print: starts the program, picks Random Number, presses Alt+P and waits for
-# the progress dialog; sets dialog.
+# print: starts the program, picks Random Number, stops the print server,
+# presses Alt+P and waits for the progress dialog to say it waits; sets dialog.
 print() {
     start_quarvel "$work" "$quarvel"
     xdotool key Tab End Up   # "Random Number", next to last
     sleep 0.3
     jobs_before=$(jobs_now)
+    kill -STOP "$server"
     xdotool key alt+p
-    wait_for dialog_shown || fail "no progress dialog while a long routine prints"
+    wait_for dialog_shown || fail "no progress dialog while the print server keeps the job waiting"
+    sleep 1.5   # the dialog says it waits for the server
 }
 
 nothing_printed() {
+    resume_server
     sleep 2
     [ "$(jobs_now)" -eq "$jobs_before" ] || fail "$1: a job reached the print server: $(lpstat -W all -o | tail -1)"
 }
 
 # --- Cancel, clicked -----------------------------------------------------------------
 print
-import -window root "$out/print-progress.png"
+import -window root "$out/print-waiting.png"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 # Cancel stands at the dialog's lower right.
 xdotool mousemove $((X + WIDTH - 51)) $((Y + HEIGHT - 23)) click 1
