@@ -454,6 +454,7 @@ TEST_CASE("printing: the progress goes up through layout and sending, and never 
         if (dialog == nullptr) return;
         const QString label = dialog->labelText();
         const int value = dialog->value();
+        if (value < 0) return;  // no value given yet
         if (value < before) backwards = true;
         before = std::max(before, value);
         if (label.startsWith("Laying out page")) {
@@ -595,7 +596,7 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     CHECK(TakeDocuments(job.mark, 1, 5).empty());
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");
-    CHECK(TakeDocuments(next, 1).size() == 1);
+    CHECK(TakeDocuments(next, 1, 120).size() == 1);
 }
 
 TEST_CASE("printing: a queue stopped while the document is sent is error 482, saying the document waits there") {

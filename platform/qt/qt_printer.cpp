@@ -112,10 +112,13 @@ bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sour
     qsizetype done = 0;
     int page = 1;
     qreal y = 0;
+    int shownPermille = 0;  // the estimate never makes the progress go back
     const auto finishPage = [&] {
         const QString number = QString::number(page);
         painter.drawText(QPointF(pageNumberAt.x() - metrics.horizontalAdvance(number), pageNumberAt.y()), number);
-        const int estimate = std::max<int>(page, static_cast<int>(page * total / std::max<qsizetype>(1, done)));
+        int estimate = std::max<int>(page, static_cast<int>(page * total / std::max<qsizetype>(1, done)));
+        if (shownPermille > 0) estimate = std::min(estimate, std::max(page, 500 * page / shownPermille));
+        shownPermille = 500 * page / estimate;
         progress.LayingOut(page, estimate);
     };
     for (const QString& paragraph : paragraphs) {
