@@ -1,9 +1,7 @@
 #include "routines/text_shown.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
-#include <vector>
 
 #include "routines/text_decoding.h"
 
@@ -45,23 +43,28 @@ bool JoinsPrevious(char32_t c) {
 }
 
 std::string ShownInMessage(std::string_view name) {
-    std::vector<char32_t> chars;
-    for (std::size_t at = 0; at < name.size();) chars.push_back(NextCodePoint(name, at));
-    if (chars.size() > kShownNameChars) {
-        const std::size_t keep = (kShownNameChars - 1) / 2;
-        chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(keep),
-                    chars.end() - static_cast<std::ptrdiff_t>(keep));
-        chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(keep), U'\u2026');
-    }
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < name.size(); ++count) NextCodePoint(name, at);
+    // Past the limit, the first and last `keep` characters around "…".
+    const std::size_t keep = (kShownNameChars - 1) / 2;
+    const bool shorten = count > kShownNameChars;
     std::string shown;
-    for (const char32_t c : chars) {
-        if (Hidden(c)) {
-            char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "<U+%04X>", static_cast<unsigned>(c));
-            shown += escaped;
-        } else {
-            AppendUtf8(shown, c);
+    std::size_t index = 0;
+    for (std::size_t at = 0; at < name.size(); ++index) {
+        const char32_t c = NextCodePoint(name, at);
+        if (shorten && index >= keep && index < count - keep) {
+            if (index == keep) AppendUtf8(shown, U'\u2026');
+            continue;
         }
+        if (!Hidden(c)) {
+            AppendUtf8(shown, c);
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        shown += "<U+";
+        const int digits = c > 0xFFFF ? 6 : 4;
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) shown += kHex[(c >> shift) & 0xF];
+        shown += '>';
     }
     return shown;
 }
