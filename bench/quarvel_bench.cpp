@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -194,7 +195,7 @@ long PeakKiB() {
 }
 
 // In a child process: one shape, picked, then printed. Prints
-// "pickMs peakMiB printMs longestGapMs peakMiB message".
+// "pickMs endMs peakMiB printMs longestGapMs peakMiB message".
 void WorstChild(const std::string& shape) {
     TempFolder folder;
     for (const Shape& each : Shapes())
@@ -203,11 +204,18 @@ void WorstChild(const std::string& shape) {
     const auto start = Clock::now();
     main.Pick(kRandomNumber);
     const double pickMs = MillisecondsSince(start);
+    // Ctrl+End: the rest of the text laid out, its end shown.
+    const auto endStart = Clock::now();
+    main.box->moveCursor(QTextCursor::End);
+    main.box->viewport()->repaint();
+    QApplication::processEvents();
+    const double endMs = MillisecondsSince(endStart);
     const long pickPeak = PeakKiB();
     // What the user was told, on one line.
     const auto said = [&] {
         if (main.desktop.messages.empty()) return std::string();
-        std::string text = main.desktop.messages[0].substr(0, main.desktop.messages[0].find('\n'));
+        std::string text = main.desktop.messages[0];
+        for (char& c : text) if (c == '\n') c = ' ';
         return text;
     };
     const std::string message = said();
@@ -228,29 +236,33 @@ void WorstChild(const std::string& shape) {
     longestGap = std::max(longestGap, sinceTick.elapsed());
     const qint64 printMs = clock.elapsed();
     const std::string printed = main.desktop.messages.empty() ? "printed" : said();
-    std::printf("%.1f %.1f %lld %lld %.1f|%s%s\n", pickMs, pickPeak / 1024.0, static_cast<long long>(printMs),
+    std::printf("%.1f %.1f %.1f %lld %lld %.1f|%s%s\n", pickMs, endMs, pickPeak / 1024.0, static_cast<long long>(printMs),
                 static_cast<long long>(longestGap), PeakKiB() / 1024.0, message.empty() ? "shown, " : (message + ", ").c_str(),
                 printed.c_str());
 }
 
 void Worst(const char* self) {
-    std::printf("worst shapes, at %zu bytes and lines of %zu characters (limits 2000 ms, 300 MiB):\n",
+    std::printf("worst shapes, at %zu bytes and lines of %zu characters (targets: shown and at its end within 500 ms "
+                "each, print waits under 2000 ms, 300 MiB):\n",
                 static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
-    std::printf("%-30s %8s %9s %9s %16s %9s\n", "shape", "pick ms", "peak MiB", "print ms", "longest wait ms",
+    std::printf("%-32s %8s %7s %9s %9s %16s %9s\n", "shape", "pick ms", "end ms", "peak MiB", "print ms",
+                "longest wait ms",
                 "peak MiB");
     for (const Shape& each : Shapes()) {
         const std::string& shape = each.name;
         const std::string out = RunAndRead({self, "worst-child", shape});
-        double pickMs = 0, pickPeak = 0, peak = 0;
+        double pickMs = 0, endMs = 0, pickPeak = 0, peak = 0;
         long long printMs = 0, gap = 0;
         const std::size_t bar = out.find('|');
-        if (std::sscanf(out.c_str(), "%lf %lf %lld %lld %lf", &pickMs, &pickPeak, &printMs, &gap, &peak) != 5) {
-            std::printf("%-30s (failed: %s)\n", shape.c_str(), out.c_str());
+        if (std::sscanf(out.c_str(), "%lf %lf %lf %lld %lld %lf", &pickMs, &endMs, &pickPeak, &printMs, &gap, &peak) !=
+            6) {
+            std::printf("%-32s (failed: %s)\n", shape.c_str(), out.c_str());
             continue;
         }
         std::string outcome = bar == std::string::npos ? "" : out.substr(bar + 1);
         while (!outcome.empty() && outcome.back() == '\n') outcome.pop_back();
-        std::printf("%-30s %8.1f %9.1f %9lld %16lld %9.1f  %s\n", shape.c_str(), pickMs, pickPeak, printMs, gap, peak,
+        std::printf("%-32s %8.1f %7.1f %9.1f %9lld %16lld %9.1f  %s\n", shape.c_str(), pickMs, endMs, pickPeak, printMs,
+                    gap, peak,
                     outcome.c_str());
     }
     // The PDFs the print server made of them.

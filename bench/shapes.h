@@ -32,6 +32,23 @@ inline std::string Lines(const std::string& line, const std::string& lineBreak, 
     return text;
 }
 
+// Lines of `letter`s, each followed by `marks` copies of `mark` (one code
+// point each), as many letters as fit in `longest` code points, to `bytes`.
+inline std::string MarkedLines(const std::string& letter, const std::string& mark, std::size_t marks,
+                               std::size_t longest, std::size_t bytes) {
+    std::string marked = letter;
+    for (std::size_t i = 0; i < marks; ++i) marked += mark;
+    std::string line;
+    for (std::size_t chars = 0; chars + marks + 1 <= longest; chars += marks + 1) line += marked;
+    line += "\n";
+    std::string text;
+    while (text.size() + line.size() <= bytes) text += line;
+    while (text.size() + marked.size() + 1 <= bytes) text += marked;  // a shorter last line
+    text += "\n";
+    text.append(bytes - text.size(), 'x');  // fewer than a marked letter's bytes
+    return text;
+}
+
 inline std::vector<Shape> WorstShapes(std::size_t limit, std::size_t longest) {
     return {
         {"short lines", [=] { return RoutineOfSize(limit); }},
@@ -53,6 +70,11 @@ inline std::vector<Shape> WorstShapes(std::size_t limit, std::size_t longest) {
              return Lines(line + "\x7f\x81", "\r\n", limit);
          }},
         {"Windows-1252 letters", [=] { return Lines(std::string(100, '\x93') + "caf\xe9", "\r\n", limit); }},
+        // Every letter carrying as many combining marks as the loader takes,
+        // lines as long as it takes: the text layout's hardest accepted case.
+        {"30 marks on each letter", [=] { return MarkedLines("a", "\xcc\x81", 30, longest, limit); }},
+        {"30 Arabic marks on each letter", [=] { return MarkedLines("\xd8\xa8", "\xd9\x8e", 30, longest, limit); }},
+        {"30 Hebrew points on each letter", [=] { return MarkedLines("\xd7\x91", "\xd6\xb8", 30, longest, limit); }},
         {"random bytes",
          [=] {
              std::mt19937 random(1);
@@ -60,6 +82,7 @@ inline std::vector<Shape> WorstShapes(std::size_t limit, std::size_t longest) {
              for (char& c : text) c = static_cast<char>(random());
              return text;
          }},
+        {"31 marks on a letter (refused)", [=] { return MarkedLines("a", "\xcc\x81", 31, longest, limit); }},
         {"one line of 1 MiB (refused)", [=] { return std::string(limit, 'x'); }},
         {"16 MiB (refused)", [=] { return RoutineOfSize(16 * limit); }},
     };
