@@ -37,25 +37,33 @@ std::vector<std::wstring> Lines(const std::wstring& text, size_t columns) {
     return lines;
 }
 
-// Prints the text on the named printer, as one document, reporting each page
-// and asking between pages whether to go on; cancelled, the document is
-// abandoned before anything is sent. On the print job's own thread: the
-// device context is made and used there alone.
-void PrintDocument(const std::wstring& printer, const std::string& text, PrintProgress& progress) {
-    const std::string name = "\"" + Narrow(printer) + "\"";
-    const OwnedDc owned(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
-    if (!owned) {
-        const DWORD error = GetLastError();
-        FailPrinting("cannot open the printer " + name + ": " + SystemMessage(error));
-    }
-    HDC dc = owned.get();
+}  // namespace
+
+GdiDocument::GdiDocument(const std::wstring& printer, std::string text)
+    : name_("\"" + Narrow(printer) + "\""), text_(std::move(text)) {
+    dc_.reset(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
+    if (!dc_) Fail("cannot open the printer ", "", GetLastError());
     DOCINFOW document{};
     document.cbSize = sizeof document;
     document.lpszDocName = L"Quarvel routine";
-    if (StartDocW(dc, &document) <= 0) {
-        const DWORD error = GetLastError();
-        FailPrinting("the printer " + name + " did not take the document: " + SystemMessage(error));
-    }
+    if (StartDocW(dc_.get(), &document) <= 0) Fail("the printer ", " did not take the document", GetLastError());
+    open_ = true;
+}
+
+GdiDocument::~GdiDocument() { Abandon(); }
+
+void GdiDocument::Fail(const char* before, const char* after, unsigned long error) {
+    Abandon();
+    FailPrinting(before + name_ + after + ": " + SystemMessage(error));
+}
+
+void GdiDocument::Abandon() {
+    if (open_) AbortDoc(dc_.get());
+    open_ = false;
+}
+
+bool GdiDocument::LayOut(PrintProgress& progress) {
+    HDC dc = dc_.get();
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
     // Three-quarter-inch margins on the paper, measured from the printable area.
@@ -75,19 +83,15 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
     const size_t columns = static_cast<size_t>(std::max(1, (width - 2 * left) / charWidth));
     const size_t rows = static_cast<size_t>(std::max(1, (height - 2 * top) / lineHeight - 2));  // two for the number
 
-    const std::vector<std::wstring> lines = Lines(Widen(text), columns);
+    const std::vector<std::wstring> lines = Lines(Widen(text_), columns);
     const int pages = static_cast<int>(std::max<size_t>(1, (lines.size() + rows - 1) / rows));
     progress.LayingOut(0, pages);
     for (int page = 1; page <= pages; ++page) {
         if (progress.Cancelled()) {
-            AbortDoc(dc);
-            return;
+            Abandon();
+            return false;
         }
-        if (StartPage(dc) <= 0) {
-            const DWORD error = GetLastError();
-            AbortDoc(dc);
-            FailPrinting("the document could not be printed on " + name + ": " + SystemMessage(error));
-        }
+        if (StartPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
         SelectObject(dc, font.get());
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         const size_t first = static_cast<size_t>(page - 1) * rows;
@@ -99,24 +103,31 @@ void PrintDocument(const std::wstring& printer, const std::string& text, PrintPr
         SetTextAlign(dc, TA_CENTER | TA_TOP);
         TextOutW(dc, width / 2, top + static_cast<int>(rows + 1) * lineHeight, number.c_str(),
                  static_cast<int>(number.size()));
-        if (EndPage(dc) <= 0) {
-            const DWORD error = GetLastError();
-            AbortDoc(dc);
-            FailPrinting("the document could not be printed on " + name + ": " + SystemMessage(error));
-        }
+        if (EndPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
         progress.LayingOut(page, pages);
     }
-    if (progress.Cancelled()) {
-        AbortDoc(dc);
+    return true;
+}
+
+void GdiDocument::Send(PrintProgress& progress) {
+    // Cancel pressed while the last page was laid out: nothing has left
+    // for the printer yet.
+    if (!open_ || progress.Cancelled()) {
+        Abandon();
         return;
     }
     progress.Sending(0, 1);
-    if (::EndDoc(dc) <= 0) {
-        const DWORD error = GetLastError();
-        FailPrinting("the printer " + name + " did not take the document: " + SystemMessage(error));
-    }
+    open_ = false;
+    if (::EndDoc(dc_.get()) <= 0) Fail("the printer ", " did not take the document", GetLastError());
     progress.Sending(1, 1);
 }
+
+void PrintDocument(const std::wstring& printer, const std::string& text, PrintProgress& progress) {
+    GdiDocument document(printer, text);
+    if (document.LayOut(progress)) document.Send(progress);
+}
+
+namespace {
 
 class GdiPrinter : public BufferedPrinter {
 public:

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <oleacc.h>
+#include <winspool.h>
 
 #include <cmath>
 #include <cwchar>
@@ -16,6 +17,7 @@
 
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "routines/loader.h"
 #include "errors/runtime_error.h"
@@ -528,5 +530,61 @@ TEST_CASE("moved to a monitor of another DPI, the window places everything again
             REQUIRE(icon != nullptr);
             CHECK(IconWidth(icon) == MulDiv(GetSystemMetrics(metric), dpi, startDpi));
         }
+    }
+}
+
+namespace {
+
+// The default printer: under the tests, the test print server's PDF queue
+// (print_rules.sh runs these cases, and checks there what reached it).
+std::wstring DefaultPrinter() {
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    std::wstring name(size, L'\0');
+    if (size == 0 || !GetDefaultPrinterW(name.data(), &size)) return {};
+    name.resize(size - 1);
+    return name;
+}
+
+std::string PagesOf(const char* mark, int lines) {
+    std::string text = std::string("; ") + mark + "\r\n";
+    for (int i = 0; i < lines; ++i) text += "\tld a," + std::to_string(i) + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_CASE("printing: a document goes to the printer whole, or, cancelled before it is sent, not at all") {
+    const std::wstring printer = DefaultPrinter();
+    REQUIRE_MESSAGE(!printer.empty(), "no default printer: is CUPS_SERVER the tests' print server?");
+
+    SUBCASE("not cancelled: every page laid out, then sent") {
+        platform::PrintProgress progress;
+        platform::win32::GdiDocument document(printer, PagesOf("sent whole", 150));
+        CHECK(document.LayOut(progress));
+        CHECK(progress.Permille() == 500);  // laid out: the first half
+        document.Send(progress);
+        CHECK(progress.Permille() == 1000);
+    }
+    SUBCASE("cancelled once the last page is laid out, before it is sent") {
+        platform::PrintProgress progress;
+        platform::win32::GdiDocument document(printer, PagesOf("abandoned after its last page", 150));
+        CHECK(document.LayOut(progress));
+        progress.Cancel();
+        document.Send(progress);
+        CHECK(progress.Describe() == "Cancelling");
+        CHECK(progress.Permille() == 500);  // nothing was sent
+    }
+    SUBCASE("cancelled before its first page") {
+        platform::PrintProgress progress;
+        progress.Cancel();
+        platform::win32::GdiDocument document(printer, PagesOf("abandoned before its first page", 150));
+        CHECK_FALSE(document.LayOut(progress));
+        document.Send(progress);
+    }
+    SUBCASE("dropped halfway, as when an error ends the job") {
+        platform::win32::GdiDocument document(printer, PagesOf("abandoned unsent", 150));
+        platform::PrintProgress progress;
+        CHECK(document.LayOut(progress));
     }
 }

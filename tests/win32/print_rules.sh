@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Windows printer's documents from inside (backend_tests' "printing" cases)
+# through Wine to the test print server: the one sent whole reaches it and
+# prints; the ones cancelled before they were sent, or dropped, never do.
+# Usage: print_rules.sh WINE_DIR BACKEND_TESTS   (CUPS_SERVER set)
+set -euo pipefail
+wine_dir=$1 tests=$2
+here=$(dirname "$0")
+if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
+# shellcheck source=../e2e/x_server.sh
+source "$here/../e2e/x_server.sh"
+jobs_before=$(lpstat -W all -o 2>/dev/null | wc -l)
+since=$(temporary_folder)/since
+touch "$since"
+sleep 1
+
+bash "$here/wine.sh" "$wine_dir" --expect '^\[doctest\] Status: SUCCESS!$' "$tests" '--test-case=printing*'
+
+printed=$(printout_holding '; sent whole' "$since") || fail "the document sent whole never printed"
+rm -f "$printed"
+echo "ok: the document sent whole printed"
+sleep 3
+jobs=$(($(lpstat -W all -o 2>/dev/null | wc -l) - jobs_before))
+[ "$jobs" -eq 1 ] || fail "$jobs jobs reached the print server; only the document sent whole should have"
+pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+abandoned=$(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null | while IFS= read -r pdf; do
+    pdftotext -l 1 "$pdf" - 2>/dev/null | grep -q 'abandoned' && echo "$pdf"; done)
+[ -z "$abandoned" ] || { rm -f $abandoned; fail "a document that was never sent printed: $abandoned"; }
+echo "ok: no document cancelled before it was sent, or dropped, reached the print server"
