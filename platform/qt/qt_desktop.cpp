@@ -68,18 +68,18 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
 void QtDesktop::SetClipboardText(std::string_view text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    clipboard->setText(wanted, QClipboard::Clipboard);
+    SetClipboard(wanted);
     // Setting never reports failure; read it back (from our own copy while we
     // own the clipboard) to know that the window system took it.
     if (clipboard->text(QClipboard::Clipboard) != wanted) {
         throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
                                     "Can't open Clipboard: the window system did not take the text");
     }
-    // A program may take the clipboard back the moment it changes hands; the
-    // X server says who holds it a moment later, whatever Qt has heard.
-    if (!StillHoldsClipboard()) {
-        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
-                                    "Can't open Clipboard: another program took the clipboard back at once");
+    // A program may take the clipboard back the moment it changes hands, and
+    // a Wayland compositor may refuse the copy without a word; the X server
+    // or the compositor says who holds it a moment later, whatever Qt has heard.
+    if (const std::string why = WhyClipboardNotHeld(); !why.empty()) {
+        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + why);
     }
 }
 

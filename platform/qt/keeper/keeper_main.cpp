@@ -1,7 +1,13 @@
-// quarvel-clipboard-keeper: keeps the text Quarvel copied on the X clipboard
-// once Quarvel has ended, where no clipboard manager runs to take it over.
+// quarvel-clipboard-keeper: keeps the text Quarvel copied on the clipboard
+// once Quarvel has ended, where nothing else would keep it.
 //
-//   quarvel-clipboard-keeper OWNER < TEXT
+//   quarvel-clipboard-keeper OWNER < TEXT            (X11)
+//   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland)
+//   quarvel-clipboard-keeper --wayland-holds TOKEN   (Wayland: is the copy there?)
+//
+// On Wayland, TOKEN is the mark of Quarvel's copy (wayland_keeper.h): the
+// keeper takes the clipboard over through the compositor's data-control
+// protocol only while it still holds that copy, and otherwise as below.
 //
 // OWNER is the window (hexadecimal) that holds the clipboard as Quarvel
 // hands it over; TEXT, on standard input, what it holds, as UTF-8, at most
@@ -20,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/keeper/wayland_keeper.h"
 #include "platform/qt/x11/xcb_util.h"
 #include "routines/loader.h"
 
@@ -232,11 +240,37 @@ void SayKept() {
     std::fclose(stdout);
 }
 
+// A copy's token: hexadecimal digits, as the program makes them.
+bool IsToken(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return length >= 8 && length <= 64 && std::strspn(text, "0123456789abcdef") == length;
+}
+
+int KeepWaylandCopy(const char* token) {
+    std::optional<std::string> text = ReadText(kMaxText);
+    if (!text) {
+        std::fprintf(stderr, "quarvel-clipboard-keeper: the text is unreadable or over %zu bytes\n", kMaxText);
+        return 1;
+    }
+    return KeepOnWayland(token, *text, ToLatin1(*text), &SayKept);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed pipe is an error to write to, not the keeper's end.
     signal(SIGPIPE, SIG_IGN);
+    const bool keep = argc >= 2 && std::strcmp(argv[1], "--wayland") == 0;
+    const bool ask = argc >= 2 && std::strcmp(argv[1], "--wayland-holds") == 0;
+    if (keep || ask) {
+        if (argc != 3 || !IsToken(argv[2])) {
+            std::fprintf(stderr, "usage: quarvel-clipboard-keeper --wayland TOKEN < TEXT\n"
+                                 "       quarvel-clipboard-keeper --wayland-holds TOKEN\n"
+                                 "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n");
+            return 2;
+        }
+        return keep ? KeepWaylandCopy(argv[2]) : ClipboardHolds(argv[2]);
+    }
     const std::optional<xcb_window_t> handedFrom = argc == 2 ? ParseOwner(argv[1]) : std::nullopt;
     if (!handedFrom) {
         std::fprintf(stderr, "usage: quarvel-clipboard-keeper OWNER < TEXT  (OWNER: a window id in hexadecimal)\n");

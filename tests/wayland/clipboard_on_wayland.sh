@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The copy outlives the program on a Wayland desktop that drops a client's
+# clipboard when it ends (sway), natively and through XWayland: picked and
+# copied with the keyboard (wtype; xdotool on XWayland's display), the
+# routine is on the clipboard byte for byte (wl-paste), still there after
+# Quit (1 MiB too), kept by one keeper of this test's own after two runs,
+# and another program's copy (wl-copy) ends the keeper. Natively too: the
+# main path, printing to the tests' PDF queue and About, with screenshots.
+# Usage: clipboard_on_wayland.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
+#        (CUPS_SERVER set to the tests' print server)
+set -euo pipefail
+quarvel=$(realpath "$1")
+samples=$(realpath "$2")
+out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/x_server.sh"
+source "$here/sway_session.sh"
+trap 'keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
+mkdir -p "$out"
+
+start_sway "$quarvel"
+echo "ok: sway on $WAYLAND_DISPLAY, XWayland on $xdisplay"
+
+work=$(temporary_folder)
+cp "$samples"/*.txt "$work"/
+chmod 755 "$work"
+chmod 644 "$work"/*.txt
+# The first routine in the list: what Tab and Home pick.
+first="$work/Large.txt"
+
+# quarvel_native / quarvel_x: starts the program, natively or through XWayland,
+# with the session's environment (as sway gives it: WAYLAND_DISPLAY, and
+# DISPLAY for X clients).
+start_program() {
+    (cd "$work" && as_user_exec "$@") &
+    qpid=$!
+    pids+=("$qpid")
+    wait_for window_named Quarvel || fail "the main window did not appear ($*)"
+    sleep 0.5
+}
+quarvel_native() { start_program QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" "$bin/quarvel"; }
+quarvel_x() { start_program QT_QPA_PLATFORM=xcb DISPLAY="$xdisplay" "$bin/quarvel"; }
+xkeys() { as_user DISPLAY="$xdisplay" xdotool "$@"; }
+expect_exit_0() {
+    local code=0
+    timeout 10 tail --pid="$qpid" -f /dev/null || fail "the program did not end"
+    wait "$qpid" || code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+}
+
+# copy_native: picks the first routine with Tab and Home, copies it with Alt+A,
+# and closes the confirmation.
+copy_native() {
+    keys -k Tab -k Home
+    keys -M alt -k a -m alt
+    wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A"
+    keys -k Return
+    wait_for no_window_named "Clip Borad" || fail "the confirmation did not close"
+}
+quit_native() { keys -M alt -k q -m alt; expect_exit_0; }
+
+copy_x() {
+    local wid
+    wid=$(xkeys search --onlyvisible --name '^Quarvel$' | head -n1)
+    xkeys windowfocus --sync "$wid" key Tab Home
+    sleep 0.3
+    xkeys key alt+a
+    wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A (XWayland)"
+    xkeys key Return
+    wait_for no_window_named "Clip Borad" || fail "the confirmation did not close (XWayland)"
+}
+quit_x() { xkeys key alt+q; expect_exit_0; }
+
+# --- natively: copied, kept after Quit, ended by another copy -----------------
+quarvel_native
+screenshot "$out/wayland-started.png"
+copy_native
+clipboard_is "$first" || fail "after Alt+A the clipboard is not the routine, byte for byte"
+echo "ok: natively, Alt+A puts the routine on the clipboard byte for byte"
+quit_native
+wait_for clipboard_is "$first" || fail "after Quit the clipboard lost the routine"
+[ "$(keeper_count)" -eq 1 ] || fail "$(keeper_count) keepers after Quit, not one"
+echo "ok: after Quit the clipboard still gives the routine byte for byte, from one keeper"
+
+# Two runs, a routine of 1 MiB: one keeper, the later copy.
+python3 -c "
+import sys
+line = '    ld hl,(ix+12)   ; the next row of the sprite\r\n'
+text = (line * (1048576 // len(line) + 1))[:1048576 - 2] + '\r\n'
+open(sys.argv[1], 'w', newline='').write(text)" "$first"
+quarvel_native
+copy_native
+quit_native
+wait_for clipboard_is "$first" || fail "after Quit the clipboard lost a routine of 1 MiB"
+[ "$(keeper_count)" -eq 1 ] || fail "two runs left $(keeper_count) keepers"
+echo "ok: a routine of 1 MiB is kept byte for byte, and two runs leave one keeper"
+
+printf 'another program' >"$run/other"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "another program's copy did not end the keeper"
+clipboard_is "$run/other" || fail "the other program's copy is not on the clipboard"
+echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
+cp "$samples/Large.txt" "$first"
+
+# --- through XWayland ---------------------------------------------------------
+quarvel_x
+copy_x
+clipboard_is "$first" || fail "through XWayland, Alt+A does not put the routine on the clipboard"
+quit_x
+wait_for clipboard_is "$first" || fail "through XWayland, after Quit the clipboard lost the routine"
+[ "$(keeper_count)" -eq 1 ] || fail "through XWayland, $(keeper_count) keepers after Quit, not one"
+echo "ok: through XWayland, after Quit the clipboard gives the routine byte for byte"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "through XWayland, another program's copy did not end the keeper"
+echo "ok: through XWayland, another program's copy ends the keeper"
+
+# --- natively, the main path: pick, copy, print, About, Quit -------------------
+if [ -n "${CUPS_SERVER:-}" ]; then
+    since=$(temporary_folder)/since
+    touch "$since"
+    sleep 1
+    quarvel_native
+    copy_native
+    keys -M alt -k p -m alt
+    printed=$(printout_holding 'LargeRow' "$since") || fail "natively, Alt+P printed no PDF holding the routine"
+    pdftotext -layout "$printed" "$out/wayland-printed.txt"
+    rm -f "$printed"
+    echo "ok: natively, Alt+P prints the routine on the tests' PDF queue"
+    # About: Tab from the list to Add to Clip Board, then About; Space.
+    keys -k Tab -k Tab -k space
+    wait_for window_named Form2 || { screenshot "$out/wayland-no-about.png"; fail "natively, About did not open the About window"; }
+    sleep 0.5
+    screenshot "$out/wayland-about.png"
+    keys -k space
+    wait_for no_window_named Form2 || fail "natively, Close did not hide the About window"
+    echo "ok: natively, About opens the About window and Close hides it"
+    screenshot "$out/wayland-main.png"
+    quit_native
+    as_user wl-copy 'another program'
+    wait_for no_keeper || fail "the last keeper did not end"
+else
+    echo "skipped part: printing natively (CUPS_SERVER is not set)"
+fi
+echo "ok: the program on Wayland, natively and through XWayland"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A private Wayland desktop for a test: sway on its headless backend, as an
+# unprivileged user (sway refuses to run as root: as root the session runs as
+# "nobody", with the program copied where that user can run it), with
+# XWayland. Sourced by a test, after tests/e2e/x_server.sh:
+#   start_sway           starts it; sets $run (a folder that user owns),
+#                        $bin (the program's copy), WAYLAND_DISPLAY, $xdisplay
+#   as_user CMD...       runs a command in the session, as its user
+#   as_user_exec CMD...  the same, in place of the (sub)shell
+#   window_named NAME    whether sway shows a window of that title
+#   keys WTYPE_ARGS...   types through wtype (its keyboard exists only while
+#                        it runs: it waits 0.4 s for the program to bind it)
+#   keepers              the ids of the keepers of this test's own copy
+# Everything it starts is stopped by the test's cleanup.
+
+session_env=()
+
+as_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=nobody --regid=nogroup --clear-groups env -i "${session_env[@]}" "$@"
+    else
+        env -i "${session_env[@]}" "$@"
+    fi
+}
+
+# start_sway QUARVEL: the program, with its keeper and print module beside it.
+# The same, in place of the calling (sub)shell: its id is the command's.
+as_user_exec() {
+    if [ "$(id -u)" -eq 0 ]; then
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -i "${session_env[@]}" "$@"
+    else
+        exec env -i "${session_env[@]}" "$@"
+    fi
+}
+
+start_sway() {
+    local quarvel=$1 folder
+    bin=$(temporary_folder)
+    chmod 755 "$bin"
+    for file in quarvel quarvel-clipboard-keeper libquarvel-cups.so; do
+        folder=$(dirname "$quarvel")
+        [ -e "$folder/$file" ] && cp "$folder/$file" "$bin/"
+    done
+    run=$(temporary_folder)
+    [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$run"
+    chmod 700 "$run"
+    session_env=(PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" LANG=C.UTF-8)
+    printf 'xwayland enable\noutput HEADLESS-1 resolution 1024x768\n' >"$run/config"
+    chmod 644 "$run/config"
+    (cd / && as_user_exec WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$run/config" >"$run/sway.log" 2>&1) &
+    pids+=($!)
+    sway_socket() { ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n1; }
+    wait_for eval '[ -n "$(sway_socket)" ]' || { cat "$run/sway.log" >&2; fail "sway did not start"; }
+    local display
+    display=$(cd "$run" && ls wayland-? 2>/dev/null | head -n1)
+    [ -n "$display" ] || fail "sway made no Wayland socket"
+    session_env+=(WAYLAND_DISPLAY="$display")
+    export WAYLAND_DISPLAY=$display
+    # XWayland's display, as sway gives it to the programs it starts.
+    as_user swaymsg -s "$(sway_socket)" exec 'echo "$DISPLAY" > "$XDG_RUNTIME_DIR/x-display"' >/dev/null
+    x_display_known() { [ -s "$run/x-display" ]; }
+    wait_for x_display_known || fail "sway gave no XWayland display"
+    xdisplay=$(cat "$run/x-display")
+}
+
+swaymsg_tree() { as_user swaymsg -s "$(ls "$run"/sway-ipc.*.sock | head -n1)" -t get_tree 2>/dev/null; }
+window_named() { swaymsg_tree | grep -qF "\"name\": \"$1\""; }
+no_window_named() { ! window_named "$1"; }
+
+keys() { as_user wtype -s 400 "$@"; }
+
+keepers() {
+    local pid
+    for pid in $(pgrep -x quarvel-clipboa 2>/dev/null); do
+        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/quarvel-clipboard-keeper" ] && echo "$pid"
+    done
+    return 0
+}
+keeper_count() { keepers | wc -l; }
+no_keeper() { [ "$(keeper_count)" -eq 0 ]; }
+
+# The clipboard's text, as a Wayland client reads it.
+clipboard_is() { as_user timeout 5 wl-paste -n 2>/dev/null | cmp -s - "$1"; }
+
+screenshot() { as_user grim "$run/shot.png" && cp "$run/shot.png" "$1"; }
