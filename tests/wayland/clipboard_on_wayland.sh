@@ -114,12 +114,46 @@ as_user wl-copy 'another program'
 wait_for no_keeper || fail "through XWayland, another program's copy did not end the keeper"
 echo "ok: through XWayland, another program's copy ends the keeper"
 
+# --- natively, a copy the compositor refuses -----------------------------------
+# Through the accessibility bus alone no input reaches the program, and the
+# compositor refuses its copy: error 521, and the clipboard left as it was.
+as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$run/bus" >/dev/null 2>&1 &
+pids+=($!)
+session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
+bus_up() { as_user dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1; }
+wait_for bus_up || fail "the session bus did not start"
+(as_user_exec /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1) &
+pids+=($!)
+a11y_up() {
+    as_user dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for a11y_up || fail "the accessibility bus did not start"
+printf 'before the refused copy' >"$run/before"
+as_user wl-copy 'before the refused copy'
+start_program QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$bin/quarvel"
+said=$(as_user /usr/bin/python3 "$here/refused_copy.py") || fail "the refused copy: $said"
+echo "$said"
+case "$said" in
+    *"Run-time error '521':"*"Can't open Clipboard: the Wayland compositor did not"*) ;;
+    *) fail "a copy the compositor refused was not error 521: $said" ;;
+esac
+clipboard_is "$run/before" || fail "after the refused copy the clipboard changed"
+window_named "Clip Borad" && fail "a refused copy was confirmed"
+echo "ok: a copy the compositor refuses is error 521, never confirmed, and the clipboard is left as it was"
+keys -M alt -k q -m alt
+expect_exit_0
+no_keeper || fail "a refused copy left a keeper"
+
 # --- natively, the main path: pick, copy, print, About, Quit -------------------
 if [ -n "${CUPS_SERVER:-}" ]; then
     since=$(temporary_folder)/since
     touch "$since"
     sleep 1
-    quarvel_native
+    # Started as its desktop entry starts it, with nothing chosen: natively.
+    start_program CUPS_SERVER="$CUPS_SERVER" CUPS_USER="$(id -un)" "$bin/quarvel"
+    swaymsg_tree | grep -q '"shell": "xdg_shell"' && ! swaymsg_tree | grep -q '"shell": "xwayland"' ||
+        fail "started plainly, the program does not run natively on Wayland"
+    echo "ok: started plainly, as its desktop entry does, the program runs natively on Wayland"
     copy_native
     keys -M alt -k p -m alt
     printed=$(printout_holding 'LargeRow' "$since") || fail "natively, Alt+P printed no PDF holding the routine"

@@ -45,6 +45,19 @@ start_sway() {
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$run"
     chmod 700 "$run"
     session_env=(PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" LANG=C.UTF-8)
+    # A sanitizer build's leak suppressions, where the session's user can read them.
+    if [ -n "${LSAN_OPTIONS:-}" ]; then
+        local suppressions="" option
+        IFS=: read -ra options <<<"$LSAN_OPTIONS"
+        for option in "${options[@]}"; do
+            [[ "$option" == suppressions=* ]] && suppressions=${option#suppressions=}
+        done
+        if [ -n "$suppressions" ]; then
+            cp "$suppressions" "$bin/lsan.supp"
+            chmod 644 "$bin/lsan.supp"
+        fi
+        session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}")
+    fi
     printf 'xwayland enable\noutput HEADLESS-1 resolution 1024x768\n' >"$run/config"
     chmod 644 "$run/config"
     (cd / && as_user_exec WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
