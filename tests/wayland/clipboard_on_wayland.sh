@@ -118,7 +118,9 @@ echo "ok: through XWayland, another program's copy ends the keeper"
 # Through the accessibility bus alone no input reaches the program, and the
 # compositor refuses its copy: error 521, and the clipboard left as it was.
 as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$run/bus" >/dev/null 2>&1 &
-pids+=($!)
+bus_pid=$!
+pids+=("$bus_pid")
+plain_env=("${session_env[@]}")
 session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
 bus_up() { as_user dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1; }
 wait_for bus_up || fail "the session bus did not start"
@@ -143,6 +145,7 @@ echo "ok: a copy the compositor refuses is error 521, never confirmed, and the c
 keys -M alt -k q -m alt
 expect_exit_0
 no_keeper || fail "a refused copy left a keeper"
+session_env=("${plain_env[@]}")
 
 # --- natively, the main path: pick, copy, print, About, Quit -------------------
 if [ -n "${CUPS_SERVER:-}" ]; then

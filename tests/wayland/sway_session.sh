@@ -56,7 +56,10 @@ start_sway() {
             cp "$suppressions" "$bin/lsan.supp"
             chmod 644 "$bin/lsan.supp"
         fi
-        session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}")
+        # The whole stack of each allocation: the fast unwinder stops inside
+        # the system libraries that Qt's Wayland plugin brings, where the
+        # suppressions cannot see whose a leak is.
+        session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
     fi
     printf 'xwayland enable\noutput HEADLESS-1 resolution 1024x768\n' >"$run/config"
     chmod 644 "$run/config"
