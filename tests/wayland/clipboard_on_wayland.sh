@@ -133,7 +133,8 @@ wait_for a11y_up || fail "the accessibility bus did not start"
 printf 'before the refused copy' >"$run/before"
 as_user wl-copy 'before the refused copy'
 start_program QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$bin/quarvel"
-said=$(as_user /usr/bin/python3 "$here/refused_copy.py") || fail "the refused copy: $said"
+cp "$here/refused_copy.py" "$bin/"  # where the session's user can read it
+said=$(as_user /usr/bin/python3 "$bin/refused_copy.py") || fail "the refused copy: $said"
 echo "$said"
 case "$said" in
     *"Run-time error '521':"*"Can't open Clipboard: the Wayland compositor did not"*) ;;
