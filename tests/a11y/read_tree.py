@@ -6,9 +6,10 @@ action.
 Usage: read_tree.py ROUTINES_FOLDER   (Debian's /usr/bin/python3, pyatspi)"""
 
 import sys
-import time
 
 import pyatspi
+
+from atspi_tree import descendants, frame, named, wait_for
 
 folder = sys.argv[1]
 failures = 0
@@ -19,48 +20,6 @@ def check(ok, what):
     print(("ok: " if ok else "FAIL: ") + what, flush=True)
     if not ok:
         failures += 1
-
-
-def wait_for(find, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.1)
-    return find()
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def quarvel():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "quarvel":
-            return app
-    return None
-
-
-def frame(name):
-    app = quarvel()
-    if app is None:
-        return None
-    for window in app:
-        if window is not None and window.getRole() == pyatspi.ROLE_FRAME and window.name == name:
-            return window
-    return None
-
-
-def named(window, role, name):
-    for node in descendants(window):
-        if node.getRole() == role and node.name == name:
-            return node
-    return None
 
 
 main = wait_for(lambda: frame("Quarvel"))

@@ -41,12 +41,6 @@ start_program() {
 quarvel_native() { start_program QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" "$bin/quarvel"; }
 quarvel_x() { start_program QT_QPA_PLATFORM=xcb DISPLAY="$xdisplay" "$bin/quarvel"; }
 xkeys() { as_user DISPLAY="$xdisplay" xdotool "$@"; }
-expect_exit_0() {
-    local code=0
-    timeout 10 tail --pid="$qpid" -f /dev/null || fail "the program did not end"
-    wait "$qpid" || code=$?
-    [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
-}
 
 # copy_native: picks the first routine with Tab and Home, copies it with Alt+A,
 # and closes the confirmation.
@@ -133,7 +127,7 @@ wait_for a11y_up || fail "the accessibility bus did not start"
 printf 'before the refused copy' >"$run/before"
 as_user wl-copy 'before the refused copy'
 start_program QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$bin/quarvel"
-cp "$here/refused_copy.py" "$bin/"  # where the session's user can read it
+cp "$here/refused_copy.py" "$here/../a11y/atspi_tree.py" "$bin/"  # where the session's user can read them
 said=$(as_user /usr/bin/python3 "$bin/refused_copy.py") || fail "the refused copy: $said"
 echo "$said"
 case "$said" in

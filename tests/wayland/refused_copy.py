@@ -4,47 +4,18 @@ Clip Board" pressed through its action, no key or click having reached the
 program. A Wayland compositor takes a copy only as the answer to input, so
 it refuses this one: the program must say so (error 521), not confirm.
 Prints the message; presses its OK.
-Usage: refused_copy.py   (Debian's /usr/bin/python3, pyatspi)"""
+Usage: refused_copy.py   (Debian's /usr/bin/python3, pyatspi; tests/a11y/atspi_tree.py
+beside it)"""
 
 import sys
 import time
 
 import pyatspi
 
-
-def wait_for(find, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.1)
-    return find()
+from atspi_tree import descendants, frame, named, wait_for, windows
 
 
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def windows():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "quarvel":
-            return [window for window in app if window is not None]
-    return []
-
-
-def named(window, role, name):
-    for node in descendants(window):
-        if node.getRole() == role and node.name == name:
-            return node
-    return None
-
-
-main = wait_for(lambda: next((w for w in windows() if w.getRole() == pyatspi.ROLE_FRAME and w.name == "Quarvel"), None))
+main = wait_for(lambda: frame("Quarvel"))
 if main is None:
     print("FAIL: no main window on the accessibility bus")
     sys.exit(1)

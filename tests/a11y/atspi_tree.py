@@ -1,0 +1,52 @@
+"""What the accessibility tests share: finding the running Quarvel and its
+controls on the AT-SPI bus, as a screen reader does (Debian's pyatspi)."""
+
+import time
+
+import pyatspi
+
+
+def wait_for(find, seconds=10):
+    """What `find` returns once it returns something, within `seconds`."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    return find()
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def quarvel():
+    """The running program's application node; None before it shows."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "quarvel":
+            return app
+    return None
+
+
+def windows():
+    app = quarvel()
+    return [window for window in app if window is not None] if app is not None else []
+
+
+def frame(name):
+    for window in windows():
+        if window.getRole() == pyatspi.ROLE_FRAME and window.name == name:
+            return window
+    return None
+
+
+def named(window, role, name):
+    for node in descendants(window):
+        if node.getRole() == role and node.name == name:
+            return node
+    return None
