@@ -1,33 +1,20 @@
 #pragma once
 
-#include <QString>
-#include <string>
-
 namespace platform::qt {
-
-// Puts the text on the clipboard. On Wayland the copy also carries a mark of
-// its own (a private MIME type with a fresh token), by which the keeper and
-// the check below know it as this copy.
-void SetClipboard(const QString& text);
 
 // As the program ends: keeps the text it put on the clipboard there after
 // it, as Windows does.
 // - On X11, where a clipboard manager runs, it is asked to save the
 //   clipboard (SAVE_TARGETS) and given a second to say it has; where none
 //   runs, or it does not answer, or the X server is a Wayland compositor's
-//   (XWayland, whose manager says "saved" and keeps nothing), a small
-//   process of the program's own (quarvel-clipboard-keeper) takes the
-//   clipboard over before the program ends, so that it is never empty, and
-//   serves it until another program takes it.
+//   (XWayland, whose manager says "saved" and keeps nothing), the program's
+//   clipboard keeper (keeper/) takes the clipboard over before the program
+//   ends, so that it is never empty, and serves it until another program
+//   takes it.
 // - On Wayland, the keeper takes it over through the compositor's
 //   data-control protocol, while the clipboard still holds this copy; a
 //   compositor that offers none (GNOME's keeps the copy itself) is left to it.
 // Nothing is kept when another program has taken the clipboard already.
 void KeepClipboardAtEnd();
-
-// After a copy: "" when the clipboard is still the program's a moment later
-// (a tenth of a second, events heard meanwhile), as the X server or the
-// Wayland compositor says; else why not. Where neither can be asked, "".
-std::string WhyClipboardNotHeld();
 
 }  // namespace platform::qt

@@ -30,6 +30,7 @@
 #include <QScreen>
 
 #include "platform/qt/clipboard_handover.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
 #include "errors/runtime_error.h"

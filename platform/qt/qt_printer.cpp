@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "platform/buffered_printer.h"
-#include "platform/qt/print_destination.h"
+#include "platform/qt/print_module.h"
 
 namespace platform::qt {
 namespace {
+
+using cups::KeepWaiting;
+using cups::OpenDestinationFunction;
+using cups::PrintDestination;
 
 class QtPrinter : public BufferedPrinter {
 public:

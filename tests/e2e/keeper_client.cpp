@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/x11/xcb_util.h"
+#include "keeper/x11/xcb_util.h"
 
 namespace {
 
-using platform::x11::InternAtom;
-using platform::x11::XcbReply;
+using xcb_helpers::InternAtom;
+using xcb_helpers::XcbReply;
 
 // Waits for the SelectionNotify that answers the request; false on none.
 bool Answered(xcb_connection_t* x) {
@@ -43,15 +43,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const xcb_atom_t clipboard = InternAtom(x, "CLIPBOARD");
     if (command == "owner") {
-        std::printf("%x\n", platform::x11::SelectionOwner(x, clipboard));
+        std::printf("%x\n", xcb_helpers::SelectionOwner(x, clipboard));
         return 0;
     }
     if (command == "steal") {
-        const xcb_window_t window = platform::x11::HiddenWindow(x);
+        const xcb_window_t window = xcb_helpers::HiddenWindow(x);
         std::printf("stealing\n");
         std::fflush(stdout);
         for (;;) {
-            if (platform::x11::SelectionOwner(x, clipboard) != window) {
+            if (xcb_helpers::SelectionOwner(x, clipboard) != window) {
                 xcb_set_selection_owner(x, window, clipboard, XCB_CURRENT_TIME);
                 xcb_flush(x);
             }
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         const int times = std::atoi(argv[2]);
         const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT");
         for (int i = 0; i < times; ++i) {
-            const xcb_window_t window = platform::x11::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
             xcb_convert_selection(x, window, clipboard, utf8, into, XCB_CURRENT_TIME);
             xcb_flush(x);
             if (!Answered(x)) return 1;

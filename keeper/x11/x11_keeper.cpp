@@ -1,96 +1,29 @@
-// quarvel-clipboard-keeper: keeps the text Quarvel copied on the clipboard
-// once Quarvel has ended, where nothing else would keep it.
-//
-//   quarvel-clipboard-keeper OWNER < TEXT            (X11)
-//   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland)
-//   quarvel-clipboard-keeper --wayland-holds TOKEN   (Wayland: is the copy there?)
-//
-// On Wayland, TOKEN is the mark of Quarvel's copy (wayland_keeper.h): the
-// keeper takes the clipboard over through the compositor's data-control
-// protocol only while it still holds that copy, and otherwise as below.
-//
-// OWNER is the window (hexadecimal) that holds the clipboard as Quarvel
-// hands it over; TEXT, on standard input, what it holds, as UTF-8, at most
-// kMaxText bytes. The keeper takes the clipboard from that window only (if
-// anything else holds it by then, it ends at once), says "kept" on standard
-// output (whether or not anyone still listens), and serves the text to
-// whoever asks until another program takes the clipboard or the X session
-// ends; then it ends. It reads nothing else, writes no file and shows no
-// window. Quarvel starts it in a session of its own.
+#include "keeper/x11/x11_keeper.h"
 
-#include <signal.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/qt/keeper/wayland_keeper.h"
-#include "platform/qt/x11/xcb_util.h"
-#include "routines/loader.h"
+#include "keeper/protocol.h"
+#include "keeper/x11/xcb_util.h"
 
 namespace {
 
-using platform::x11::InternAtom;
-using platform::x11::SelectionOwner;
-using platform::x11::XcbReply;
+using xcb_helpers::InternAtom;
+using xcb_helpers::SelectionOwner;
+using xcb_helpers::XcbReply;
 
-// The most text it takes: a routine file at its largest, each byte four bytes
-// of UTF-8 at the most.
-constexpr std::size_t kMaxText = 4 * quarvel::kMaxRoutineFileBytes;
-
-// The window named on the command line; none when it is no window id.
-std::optional<xcb_window_t> ParseOwner(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 16);
-    if (errno != 0 || end == text || *end != '\0' || value == 0 || value > 0x1FFFFFFFul) return std::nullopt;
-    return static_cast<xcb_window_t>(value);
-}
-
-// All of standard input, when it holds at most `limit` bytes.
-std::optional<std::string> ReadText(std::size_t limit) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return text;
-        if (text.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-// Latin-1 for the clients that ask for STRING; what it cannot hold is "?".
-std::string ToLatin1(const std::string& text) {
-    std::string latin1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-            latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else if ((c & 0xC0) != 0x80) {
-            latin1 += '?';
-        }
-    }
-    return latin1;
-}
-
-class Keeper {
+class SelectionKeeper {
 public:
-    Keeper(xcb_connection_t* x, std::string text)
-        : x_(x), text_(std::move(text)), latin1_(ToLatin1(text_)), window_(platform::x11::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+    SelectionKeeper(xcb_connection_t* x, const std::string& text, const std::string& latin1)
+        : x_(x), text_(text), latin1_(latin1), window_(xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE)) {
         // Pieces of at most 256 KiB, or what the server takes in one request.
         piece_ = std::min<std::size_t>(256 * 1024,
                                        static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 1024);
@@ -221,8 +154,8 @@ private:
     }
 
     xcb_connection_t* x_;
-    const std::string text_;
-    const std::string latin1_;
+    const std::string& text_;
+    const std::string& latin1_;
     const xcb_window_t window_;
     std::size_t piece_ = 0;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
@@ -233,60 +166,23 @@ private:
                      incr_ = Atom("INCR");
 };
 
-// Says "kept" to whoever handed the text over; one who has stopped listening
-// (a closed pipe) changes nothing.
-void SayKept() {
-    if (std::fputs("kept\n", stdout) >= 0) std::fflush(stdout);
-    std::fclose(stdout);
-}
-
-// A copy's token: hexadecimal digits, as the program makes them.
-bool IsToken(const char* text) {
-    const std::size_t length = std::strlen(text);
-    return length >= 8 && length <= 64 && std::strspn(text, "0123456789abcdef") == length;
-}
-
-int KeepWaylandCopy(const char* token) {
-    std::optional<std::string> text = ReadText(kMaxText);
-    if (!text) {
-        std::fprintf(stderr, "quarvel-clipboard-keeper: the text is unreadable or over %zu bytes\n", kMaxText);
-        return 1;
-    }
-    return KeepOnWayland(token, *text, ToLatin1(*text), &SayKept);
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    // A closed pipe is an error to write to, not the keeper's end.
-    signal(SIGPIPE, SIG_IGN);
-    const bool keep = argc >= 2 && std::strcmp(argv[1], "--wayland") == 0;
-    const bool ask = argc >= 2 && std::strcmp(argv[1], "--wayland-holds") == 0;
-    if (keep || ask) {
-        if (argc != 3 || !IsToken(argv[2])) {
-            std::fprintf(stderr, "usage: quarvel-clipboard-keeper --wayland TOKEN < TEXT\n"
-                                 "       quarvel-clipboard-keeper --wayland-holds TOKEN\n"
-                                 "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n");
-            return 2;
-        }
-        return keep ? KeepWaylandCopy(argv[2]) : ClipboardHolds(argv[2]);
-    }
-    const std::optional<xcb_window_t> handedFrom = argc == 2 ? ParseOwner(argv[1]) : std::nullopt;
-    if (!handedFrom) {
-        std::fprintf(stderr, "usage: quarvel-clipboard-keeper OWNER < TEXT  (OWNER: a window id in hexadecimal)\n");
-        return 2;
-    }
-    std::optional<std::string> text = ReadText(kMaxText);
-    if (!text) {
-        std::fprintf(stderr, "quarvel-clipboard-keeper: the text is unreadable or over %zu bytes\n", kMaxText);
-        return 1;
-    }
+std::optional<std::uint32_t> ParseOwnerWindow(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 16);
+    if (errno != 0 || end == text || *end != '\0' || value == 0 || value > 0x1FFFFFFFul) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& latin1, void (*sayKept)()) {
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                                  &xcb_disconnect);
-    if (xcb_connection_has_error(connection.get())) return 1;
-    Keeper keeper(connection.get(), std::move(*text));
-    if (!keeper.TakeOver(*handedFrom)) return 0;
-    SayKept();
-    keeper.Serve();
-    return 0;
+    if (xcb_connection_has_error(connection.get())) return keeper::kExitFailed;
+    SelectionKeeper selection(connection.get(), text, latin1);
+    if (!selection.TakeOver(owner)) return keeper::kExitDone;
+    sayKept();
+    selection.Serve();
+    return keeper::kExitDone;
 }

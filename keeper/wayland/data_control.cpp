@@ -1,4 +1,4 @@
-#include "platform/qt/wayland/data_control.h"
+#include "keeper/wayland/data_control.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,13 +11,12 @@
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
-namespace platform::wayland {
+namespace wayland {
 
 // The two protocols are the same messages under two names: the requests
 // and events come in the same order, so the same numbers and listeners
 // serve both; only the interfaces differ.
 struct DataControlProtocol {
-    const char* name;
     const wl_interface* manager;
     const wl_interface* device;
     const wl_interface* source;
@@ -27,10 +26,10 @@ struct DataControlProtocol {
 
 namespace {
 
-constexpr DataControlProtocol kExt{"ext_data_control_manager_v1", &ext_data_control_manager_v1_interface,
+constexpr DataControlProtocol kExt{&ext_data_control_manager_v1_interface,
                                    &ext_data_control_device_v1_interface, &ext_data_control_source_v1_interface,
                                    &ext_data_control_offer_v1_interface, 1};
-constexpr DataControlProtocol kWlr{"zwlr_data_control_manager_v1", &zwlr_data_control_manager_v1_interface,
+constexpr DataControlProtocol kWlr{&zwlr_data_control_manager_v1_interface,
                                    &zwlr_data_control_device_v1_interface, &zwlr_data_control_source_v1_interface,
                                    &zwlr_data_control_offer_v1_interface, 2};
 
@@ -86,8 +85,6 @@ DataControl::~DataControl() {
         wl_display_disconnect(display_);
     }
 }
-
-const char* DataControl::ProtocolName() const { return protocol_->name; }
 
 void DataControl::OnGlobal(void* data, wl_registry* registry, unsigned name, const char* interface, unsigned version) {
     auto* self = static_cast<DataControl*>(data);
@@ -196,4 +193,4 @@ bool DataControl::Dispatch() {
     return wl_display_dispatch_pending(display_) >= 0;
 }
 
-}  // namespace platform::wayland
+}  // namespace wayland

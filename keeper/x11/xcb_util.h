@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform::x11 {
+namespace xcb_helpers {
 
 // A reply from the server, freed with it.
 template <typename Reply>
@@ -42,4 +42,4 @@ inline xcb_window_t HiddenWindow(xcb_connection_t* x, std::uint32_t eventMask = 
     return window;
 }
 
-}  // namespace platform::x11
+}  // namespace xcb_helpers

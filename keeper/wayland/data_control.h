@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/wayland/copy_mark.h"
 
 struct wl_display;
 struct wl_registry;
 struct wl_proxy;
 
-namespace platform::wayland {
+namespace wayland {
 
 struct DataControlProtocol;
 
@@ -32,9 +31,6 @@ public:
     ~DataControl();
     DataControl(const DataControl&) = delete;
     DataControl& operator=(const DataControl&) = delete;
-
-    // "ext-data-control-v1" or "zwlr_data_control_manager_v1".
-    const char* ProtocolName() const;
 
     // The MIME types of what the clipboard holds now, as the compositor says
     // after every request sent so far; empty when it holds nothing. Empty
@@ -89,4 +85,4 @@ private:
     bool replaced_ = false;
 };
 
-}  // namespace platform::wayland
+}  // namespace wayland

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/qt/print_destination.h"
+#include "platform/cups/print_destination.h"
 #include "platform/print_job.h"
 
-namespace platform::qt {
+namespace platform::cups {
 namespace {
 
 std::string Quoted(const char* name) { return std::string("\"") + name + '"'; }
@@ -226,11 +226,11 @@ std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
 }
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace platform::cups
 
 // What the program looks up once the module is loaded.
 extern "C" {
-__attribute__((visibility("default"))) extern const platform::qt::OpenDestinationFunction
+__attribute__((visibility("default"))) extern const platform::cups::OpenDestinationFunction
     quarvel_open_default_destination;
-const platform::qt::OpenDestinationFunction quarvel_open_default_destination = &platform::qt::OpenDefault;
+const platform::cups::OpenDestinationFunction quarvel_open_default_destination = &platform::cups::OpenDefault;
 }

@@ -1,4 +1,4 @@
-#include "platform/qt/keeper/wayland_keeper.h"
+#include "keeper/wayland/wayland_keeper.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,12 +10,13 @@
 #include <deque>
 #include <vector>
 
-#include "platform/qt/wayland/data_control.h"
+#include "keeper/protocol.h"
+#include "keeper/wayland/data_control.h"
 
 namespace {
 
-using platform::wayland::CopyMarkType;
-using platform::wayland::DataControl;
+using keeper::CopyMarkType;
+using wayland::DataControl;
 
 // One reader being served: where it has got to in the text it asked for.
 struct Transfer {
@@ -42,30 +43,35 @@ bool Serve(Transfer& transfer) {
     return false;
 }
 
+// No data-control protocol where a compositor runs; no compositor at all.
+int NoDataControl() {
+    return std::getenv("WAYLAND_DISPLAY") != nullptr ? keeper::kExitNoDataControl : keeper::kExitFailed;
+}
+
 }  // namespace
 
 int ClipboardHolds(const std::string& token) {
     const std::unique_ptr<DataControl> control = DataControl::Connect();
-    if (!control) return getenv("WAYLAND_DISPLAY") != nullptr ? 3 : 1;
+    if (!control) return NoDataControl();
     const std::string mark = CopyMarkType(token);
     // The copy's request may still be on its way to the compositor.
     for (int tries = 0; tries < 50; ++tries) {
         const std::vector<std::string> types = control->ClipboardTypes();
-        if (std::find(types.begin(), types.end(), mark) != types.end()) return 0;
+        if (std::find(types.begin(), types.end(), mark) != types.end()) return keeper::kExitDone;
         usleep(20000);
     }
-    return 4;
+    return keeper::kExitNotHeld;
 }
 
 int KeepOnWayland(const std::string& token, const std::string& text, const std::string& latin1, void (*sayKept)()) {
     const std::unique_ptr<DataControl> control = DataControl::Connect();
-    if (!control) return getenv("WAYLAND_DISPLAY") != nullptr ? 3 : 1;
+    if (!control) return NoDataControl();
     const std::string mark = CopyMarkType(token);
     const auto holdsMark = [&](const std::vector<std::string>& types) {
         return std::find(types.begin(), types.end(), mark) != types.end();
     };
     // Another program's copy since Quarvel's: nothing to keep.
-    if (!holdsMark(control->ClipboardTypes())) return 0;
+    if (!holdsMark(control->ClipboardTypes())) return keeper::kExitDone;
 
     std::deque<Transfer> transfers;
     const bool taken = control->TakeClipboard(
@@ -80,7 +86,7 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
             }
             transfers.push_back({fd, type == "STRING" ? &latin1 : &text, 0});
         });
-    if (!taken || control->Replaced() || !holdsMark(control->ClipboardTypes())) return 0;
+    if (!taken || control->Replaced() || !holdsMark(control->ClipboardTypes())) return keeper::kExitDone;
     sayKept();
 
     while (!control->Replaced()) {
@@ -103,5 +109,5 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
         if ((waits[0].revents & POLLIN) != 0 && !control->Dispatch()) break;
     }
     for (const Transfer& transfer : transfers) close(transfer.fd);
-    return 0;
+    return keeper::kExitDone;
 }

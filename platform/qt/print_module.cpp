@@ -1,4 +1,4 @@
-#include "platform/qt/print_destination.h"
+#include "platform/qt/print_module.h"
 
 #include <dlfcn.h>
 
@@ -9,6 +9,10 @@
 
 namespace platform::qt {
 namespace {
+
+using cups::kModuleFile;
+using cups::kOpenSymbol;
+using cups::OpenDestinationFunction;
 
 struct Module {
     OpenDestinationFunction open = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Where a printed document goes on Linux: the default CUPS destination. The
+// program and the CUPS module both include this header. The
 // CUPS library brings a dozen others with it (TLS, Kerberos, service
 // discovery), so it lives in a module of its own, loaded on the first print
 // rather than at every start.
@@ -11,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::qt {
+namespace platform::cups {
 
 class PrintDestination {
 public:
@@ -48,12 +49,8 @@ using KeepWaiting = std::function<bool(double waited)>;
 // default printer.
 using OpenDestinationFunction = std::unique_ptr<PrintDestination> (*)(const KeepWaiting& keepWaiting);
 
-// The module's function, loaded on the first call; error 482 when the
-// module cannot be loaded. On the user-interface thread.
-OpenDestinationFunction PrintModule();
-
 // What the module exports: a pointer to its function, under kOpenSymbol.
 inline constexpr const char* kOpenSymbol = "quarvel_open_default_destination";
 inline constexpr const char* kModuleFile = "libquarvel-cups.so";
 
-}  // namespace platform::qt
+}  // namespace platform::cups
