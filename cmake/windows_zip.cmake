@@ -2,7 +2,8 @@
 # line breaks as Windows' editors expect them, and a short README.txt.
 # Every entry carries the same time, that of the last commit, and fixed
 # permissions (make_zip.py), so that the same source makes the same zip.
-#   cmake -DEXE=... -DSAMPLES=... -DOUTPUT=... -DVERSION=... -DEPOCH=... -P windows_zip.cmake
+#   cmake -DEXE=... -DSAMPLES=... -DOUTPUT=... -DVERSION=... -DEPOCH=... -DROUTINES="NAME ..." -P windows_zip.cmake
+# ROUTINES: the routine files' names, in the catalogue's order.
 cmake_minimum_required(VERSION 3.22)
 
 set(stage "${OUTPUT}.stage")
@@ -10,14 +11,25 @@ file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}")
 file(COPY "${EXE}" DESTINATION "${stage}")
 
-# The names exactly as the catalogue writes them, in its order.
-set(routines rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt)
+separate_arguments(routines UNIX_COMMAND "${ROUTINES}")
 foreach(name IN LISTS routines)
     file(READ "${SAMPLES}/${name}" text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\r" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE "${stage}/${name}" "${text}")
+endforeach()
+
+# The names in two lines of five, as README.txt lists them.
+set(listed "")
+set(column 0)
+foreach(name IN LISTS routines)
+    if(column EQUAL 5)
+        string(APPEND listed "\n")
+        set(column 0)
+    endif()
+    string(APPEND listed "  ${name}")
+    math(EXPR column "${column} + 1")
 endforeach()
 
 set(readme
@@ -31,8 +43,7 @@ To start it: keep Quarvel.exe in this folder, beside the ten routine files,
 and double-click Quarvel.exe. It reads the routines from the folder it is
 started from, under these names:
 
-  rand.txt  detect.txt  fpix.txt  Ditmo.txt  Fast.txt
-  Large.txt  Input.txt  OP1.txt  De.txt  Num.txt
+${listed}
 
 It needs nothing else: no installation, no DLL beyond Windows' own.
 ")

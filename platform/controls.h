@@ -52,8 +52,6 @@ public:
     void SetSelection(std::size_t start, std::size_t length);
     std::string SelectedText() const;
 
-    LineBreak Style() const { return style_; }
-
 protected:
     explicit TextBox(LineBreak nativeBreak) : style_(nativeBreak), native_(nativeBreak) {}
 

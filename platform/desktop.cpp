@@ -35,6 +35,10 @@ std::string_view KindOf(const ControlRef& control) {
     return std::visit([](auto* found) { return std::remove_pointer_t<decltype(found)>::kKind; }, control);
 }
 
+bool Clicks(const ControlRef& control) {
+    return std::visit([](auto* found) { return std::remove_pointer_t<decltype(found)>::kClicks; }, control);
+}
+
 std::string ErrorPrompt(int number, std::string_view description) {
     std::string prompt = "Run-time error '" + std::to_string(number) + "':\n\n";
     prompt += description;

@@ -97,6 +97,10 @@ using Handlers = std::map<std::string, Handler, std::less<>>;
 // "a text box", "a list box", ...
 std::string_view KindOf(const ControlRef& control);
 
+// Whether the control's kind clicks (a push button, a list box), so that a
+// handler can be given for it.
+bool Clicks(const ControlRef& control);
+
 // A window built from a WindowSpec.
 class Window {
 public:

@@ -1,7 +1,6 @@
 #include "platform/form_window.h"
 
 #include <stdexcept>
-#include <type_traits>
 
 namespace platform {
 
@@ -19,9 +18,7 @@ void FormWindow::CheckHandlers() const {
     for (const auto& [name, handler] : handlers_) {
         const auto found = controls_.find(name);
         if (found == controls_.end()) throw std::logic_error("a handler is given for " + name + ", which no control is named");
-        const bool clicks =
-            std::visit([](auto* control) { return std::remove_pointer_t<decltype(control)>::kClicks; }, found->second);
-        if (!clicks) throw std::logic_error("a handler is given for " + name + ", which never clicks");
+        if (!Clicks(found->second)) throw std::logic_error("a handler is given for " + name + ", which never clicks");
     }
 }
 

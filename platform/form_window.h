@@ -18,7 +18,6 @@ public:
 
     // The main window: closing it ends the program.
     void MakeMain() { isMain_ = true; }
-    bool IsMain() const { return isMain_; }
 
 protected:
     FormWindow(Desktop& desktop, Handlers handlers) : desktop_(desktop), handlers_(std::move(handlers)) {}

@@ -1,5 +1,7 @@
+#include <system_error>
 #include <thread>
 
+#include "errors/runtime_error.h"
 #include "platform/worker.h"
 
 namespace platform {
@@ -9,7 +11,12 @@ struct Worker::Thread {
 };
 
 Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
-    thread_->thread = std::thread(run_);
+    try {
+        thread_->thread = std::thread(run_);
+    } catch (const std::system_error& e) {
+        throw quarvel::RuntimeError(quarvel::kPrinterError,
+                                    "Printer error: the print job cannot start (" + e.code().message() + ")");
+    }
 }
 
 Worker::~Worker() { Join(); }

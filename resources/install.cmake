@@ -8,10 +8,12 @@ set(QUARVEL_APP_ID "example.drv.Quarvel")
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quarvel_cups LIBRARY DESTINATION ${QUARVEL_MODULE_DIR})
 install(TARGETS quarvel_clipboard_keeper RUNTIME DESTINATION ${QUARVEL_LIBEXEC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/man/quarvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${PROJECT_SOURCE_DIR}/resources/man/quarvel.1.in ${PROJECT_BINARY_DIR}/man/quarvel.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/man/quarvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-file(GLOB QUARVEL_ROUTINE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.txt)
-install(FILES ${QUARVEL_ROUTINE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel/routines)
+# The routine files the catalogue names, and no other file of samples/.
+list(TRANSFORM QUARVEL_ROUTINE_FILES PREPEND ${PROJECT_SOURCE_DIR}/samples/ OUTPUT_VARIABLE routine_paths)
+install(FILES ${routine_paths} DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel/routines)
 
 foreach(size 16 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/quarvel-${size}.png

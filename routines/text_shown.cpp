@@ -1,7 +1,9 @@
 #include "routines/text_shown.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "routines/text_decoding.h"
 
@@ -16,11 +18,22 @@ constexpr Range kJoining[] = {
 #include "routines/marks_table.inc"
 };
 
-// Characters a reader cannot see, or that reorder the text around them.
-bool Hidden(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+constexpr Range kHidden[] = {
+#include "routines/hidden_table.inc"
+};
+
+// Whether c lies in one of the ranges, which are sorted and apart.
+template <std::size_t N>
+bool InRanges(const Range (&ranges)[N], char32_t c) {
+    const auto after = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                        [](char32_t value, const Range& range) { return value < range.first; });
+    return after != std::begin(ranges) && c <= std::prev(after)->last;
 }
+
+// Characters a reader cannot see, or that break or reorder the line around
+// them: controls, format characters, line and paragraph separators, and
+// every default-ignorable code point.
+bool Hidden(char32_t c) { return InRanges(kHidden, c); }
 
 }  // namespace
 
@@ -35,36 +48,26 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return c;
 }
 
-bool JoinsPrevious(char32_t c) {
-    if (c < 0x300) return false;
-    const auto after = std::upper_bound(std::begin(kJoining), std::end(kJoining), c,
-                                        [](char32_t value, const Range& range) { return value < range.first; });
-    return after != std::begin(kJoining) && c <= std::prev(after)->last;
-}
+bool JoinsPrevious(char32_t c) { return c >= 0x300 && InRanges(kJoining, c); }
 
 std::string ShownInMessage(std::string_view name) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < name.size(); ++count) NextCodePoint(name, at);
+    std::vector<char32_t> chars;
+    for (std::size_t at = 0; at < name.size();) chars.push_back(NextCodePoint(name, at));
     // Past the limit, the first and last `keep` characters around "…".
-    const std::size_t keep = (kShownNameChars - 1) / 2;
-    const bool shorten = count > kShownNameChars;
+    if (chars.size() > kShownNameChars) {
+        const auto keep = static_cast<std::ptrdiff_t>((kShownNameChars - 1) / 2);
+        chars.erase(chars.begin() + keep, chars.end() - keep);
+        chars.insert(chars.begin() + keep, U'\u2026');
+    }
     std::string shown;
-    std::size_t index = 0;
-    for (std::size_t at = 0; at < name.size(); ++index) {
-        const char32_t c = NextCodePoint(name, at);
-        if (shorten && index >= keep && index < count - keep) {
-            if (index == keep) AppendUtf8(shown, U'\u2026');
-            continue;
-        }
-        if (!Hidden(c)) {
+    for (const char32_t c : chars) {
+        if (Hidden(c)) {
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, c > 0xFFFF ? "<U+%06X>" : "<U+%04X>", static_cast<unsigned>(c));
+            shown += escaped;
+        } else {
             AppendUtf8(shown, c);
-            continue;
         }
-        constexpr char kHex[] = "0123456789ABCDEF";
-        shown += "<U+";
-        const int digits = c > 0xFFFF ? 6 : 4;
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) shown += kHex[(c >> shift) & 0xF];
-        shown += '>';
     }
     return shown;
 }

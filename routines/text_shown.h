@@ -17,11 +17,13 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at);
 // general category M), the zero-width joiner or non-joiner, or a tag.
 bool JoinsPrevious(char32_t c);
 
-// A file's or a folder's name (UTF-8) as a message shows it: each character
-// that changes the direction of the text around it, or that cannot be seen
-// (controls, direction marks and embeddings, zero-width characters), written
-// as "<U+202E>"; and a name of more than kShownNameChars characters
-// shortened in its middle, to its first and last characters around "…".
+// A file's or a folder's name (UTF-8) as a message shows it, on one line and
+// with nothing hidden: each character that cannot be seen or that breaks or
+// reorders the line (Unicode's controls, format characters, line and
+// paragraph separators and default-ignorable code points: hidden_table.inc)
+// written as "<U+202E>", six digits past U+FFFF ("<U+0E0041>"); and a name
+// of more than kShownNameChars characters shortened in its middle, to its
+// first and last characters around "…".
 inline constexpr std::size_t kShownNameChars = 64;
 std::string ShownInMessage(std::string_view name);
 

@@ -326,6 +326,13 @@ TEST_CASE("names in a message can neither reorder nor hide it, and a long one is
          "<U+200E><U+200F><U+061C><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>"},
         {"invisible ones", "a\u200Bb\uFEFFc\u2060d", "a<U+200B>b<U+FEFF>c<U+2060>d"},
         {"line breaks, tabs and controls", "a\nb\r\tc\x7f", "a<U+000A>b<U+000D><U+0009>c<U+007F>"},
+        {"line and paragraph separators keep it on one line", "a\u2028b\u2029c", "a<U+2028>b<U+2029>c"},
+        {"format characters", "soft\u00ADhyphen\u180Emongolian\u0600arabic", "soft<U+00AD>hyphen<U+180E>mongolian<U+0600>arabic"},
+        {"default-ignorable letters and selectors", "a\u3164b\uFFA0c\u115Fd\uFE0Fe\u034Ff",
+         "a<U+3164>b<U+FFA0>c<U+115F>d<U+FE0F>e<U+034F>f"},
+        {"tag characters, and the unassigned ones around them", "a\U000E0000\U000E0001\U000E0041\U000E007F\U000E0FFFb",
+         "a<U+0E0000><U+0E0001><U+0E0041><U+0E007F><U+0E0FFF>b"},
+        {"what only looks alike stays", "a\u00A0b\u3000c\u2027d\U000E1000e", "a\u00A0b\u3000c\u2027d\U000E1000e"},
         {"letters of every script stay", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
         {"64 characters stay whole", std::string(64, 'x'), std::string(64, 'x')},
         {"a long one, shortened in its middle", longName, std::string(31, 'a') + "\u2026" + std::string(31, 'z')},
@@ -344,6 +351,21 @@ TEST_CASE("a folder whose name would reorder the message is named in it as it is
     CHECK(e.Number() == 53);
     CHECK(e.Description().find("evil<U+202E>txt.exe\"") != std::string::npos);
     CHECK(e.Description().find("\u202E") == std::string::npos);
+}
+
+TEST_CASE("a folder named with separators and invisible characters is named on one line, each shown") {
+    TempFolder folder;
+    const std::string name = "two\u2028lines\u2029soft\u00ADtag\U000E0041filler\u3164end";
+    std::filesystem::create_directory(name);
+    std::filesystem::current_path(name);
+    const RuntimeError e = LoadError(kRandom);
+    CHECK(e.Number() == 53);
+    CHECK(e.Description().find("two<U+2028>lines<U+2029>soft<U+00AD>tag<U+0E0041>filler<U+3164>end\"") !=
+          std::string::npos);
+    for (const char* hidden : {"\u2028", "\u2029", "\u00AD", "\U000E0041", "\u3164"}) {
+        CAPTURE(hidden);
+        CHECK(e.Description().find(hidden) == std::string::npos);
+    }
 }
 
 TEST_CASE("a folder name that is not UTF-8 still gives a readable message") {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/cups/print_destination.h"
@@ -17,6 +19,16 @@ namespace platform::cups {
 namespace {
 
 std::string Quoted(const char* name) { return std::string("\"") + name + '"'; }
+
+// When the destination's queue is stopped (it would hold a job without
+// printing it): the reason the server gives, as " (reason)", or "" when it
+// gives none. None when the queue is not stopped.
+std::optional<std::string> StoppedReason(const cups_dest_t& dest) {
+    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+    if (state == nullptr || std::string_view(state) != std::to_string(IPP_PSTATE_STOPPED)) return std::nullopt;
+    const char* why = cupsGetOption("printer-state-message", dest.num_options, dest.options);
+    return why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string();
+}
 
 struct DestInfoFree {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
@@ -104,11 +116,8 @@ public:
 
     Paper DefaultPaper() override {
         // A stopped queue would hold the job without printing it.
-        if (const char* state = cupsGetOption("printer-state", dest_->num_options, dest_->options);
-            state != nullptr && std::string_view(state) == "5") {
-            const char* why = cupsGetOption("printer-state-message", dest_->num_options, dest_->options);
-            FailPrinting("the printer " + Quoted(dest_->name) + " is stopped" +
-                 (why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string()));
+        if (const std::optional<std::string> reason = StoppedReason(*dest_)) {
+            FailPrinting("the printer " + Quoted(dest_->name) + " is stopped" + *reason);
         }
         Paper paper;
         cups_size_t media{};
@@ -127,29 +136,15 @@ public:
             if (connection_->GaveUp() && !more(0, pdf.size())) return false;
             FailPrinting("the printer " + name + " did not take the document: " + Why());
         }
-        bool sending =
-            cupsStartDestDocument(http_, dest_, Info(), job, "routine", CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
-        bool cancelled = false;
-        constexpr std::size_t kPiece = 64 * 1024;
-        for (std::size_t sent = 0; sending && sent < pdf.size();) {
-            if (!more(sent, pdf.size())) {
-                cancelled = true;
-                break;
-            }
-            const std::size_t piece = std::min(kPiece, pdf.size() - sent);
-            connection_->Answered();
-            sending = cupsWriteRequestData(http_, pdf.data() + sent, piece) == HTTP_STATUS_CONTINUE;
-            sent += piece;
-        }
-        // The last moment to cancel: before the document is finished.
-        if (sending && !cancelled && !more(pdf.size(), pdf.size())) cancelled = true;
-        if (!cancelled && sending) connection_->Answered();
-        if (!cancelled && sending && cupsFinishDestDocument(http_, dest_, Info()) == IPP_STATUS_OK) {
+        Sending sending = SendDocument(job, pdf, more);
+        if (sending == Sending::Finished) {
             CheckNotStopped();
             return true;
         }
         // Given up on a server that stopped answering because of a Cancel.
-        if (!cancelled && connection_->GaveUp() && !more(pdf.size(), pdf.size())) cancelled = true;
+        if (sending == Sending::Failed && connection_->GaveUp() && !more(pdf.size(), pdf.size())) {
+            sending = Sending::Cancelled;
+        }
         const std::string why = Why();
         // Cancelled, or failed halfway: nothing of it is to print. A server
         // that stopped answering is not waited for again here.
@@ -158,11 +153,34 @@ public:
         } else {
             cupsCancelDestJob(http_, dest_, job);
         }
-        if (cancelled) return false;
+        if (sending == Sending::Cancelled) return false;
         FailPrinting("the document could not be sent to the printer " + name + ": " + why);
     }
 
 private:
+    enum class Sending { Finished, Cancelled, Failed };
+
+    // Sends the document to the job in pieces and finishes it, asking
+    // `more` before each piece and once more before the finish, the last
+    // moment at which a Cancel still sends nothing.
+    Sending SendDocument(int job, std::string_view pdf, const std::function<bool(std::size_t, std::size_t)>& more) {
+        if (cupsStartDestDocument(http_, dest_, Info(), job, "routine", CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            return Sending::Failed;
+        }
+        constexpr std::size_t kPiece = 64 * 1024;
+        for (std::size_t sent = 0; sent < pdf.size();) {
+            if (!more(sent, pdf.size())) return Sending::Cancelled;
+            const std::size_t piece = std::min(kPiece, pdf.size() - sent);
+            connection_->Answered();
+            if (cupsWriteRequestData(http_, pdf.data() + sent, piece) != HTTP_STATUS_CONTINUE) return Sending::Failed;
+            sent += piece;
+        }
+        if (!more(pdf.size(), pdf.size())) return Sending::Cancelled;
+        connection_->Answered();
+        return cupsFinishDestDocument(http_, dest_, Info()) == IPP_STATUS_OK ? Sending::Finished : Sending::Failed;
+    }
+
     // What went wrong, in the server's words, or that it stopped answering.
     std::string Why() const {
         if (connection_->GaveUp()) {
@@ -179,13 +197,10 @@ private:
     void CheckNotStopped() {
         cups_dest_t* now = cupsGetNamedDest(http_, dest_->name, nullptr);
         if (now == nullptr) return;
-        const char* state = cupsGetOption("printer-state", now->num_options, now->options);
-        const bool stopped = state != nullptr && std::string_view(state) == "5";
-        const char* why = cupsGetOption("printer-state-message", now->num_options, now->options);
-        const std::string reason = why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string();
+        const std::optional<std::string> reason = StoppedReason(*now);
         cupsFreeDests(1, now);
-        if (stopped) {
-            FailPrinting("the printer " + Quoted(dest_->name) + " was stopped while the document was sent" + reason +
+        if (reason) {
+            FailPrinting("the printer " + Quoted(dest_->name) + " was stopped while the document was sent" + *reason +
                          "; the document waits in its queue until the printer is started again");
         }
     }

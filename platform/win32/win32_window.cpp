@@ -1,7 +1,6 @@
 #include "platform/win32/win32_window.h"
 
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
 
 #include "platform/win32/win32_desktop.h"
@@ -70,7 +69,7 @@ void Win32Window::Keep(std::unique_ptr<Win32Control> made) {
     Win32Control& control = *made;
     controls_.push_back(std::move(made));
     const ControlRef ref = control.Ref();
-    const bool clicks = std::visit([](auto* kind) { return std::remove_pointer_t<decltype(kind)>::kClicks; }, ref);
+    const bool clicks = Clicks(ref);
     if (clicks != control.ClickNotification().has_value()) {
         throw std::logic_error(control.Name() + " is " + std::string(KindOf(ref)) +
                                (clicks ? ", which clicks, but says no notification"

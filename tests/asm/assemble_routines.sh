@@ -6,9 +6,11 @@
 # dialect calculator programmers use today (pasted_dialect.py); and that each
 # opens with its comment block (what it does, inputs, outputs, registers
 # destroyed).
-# Usage: assemble_routines.sh ROUTINES_FOLDER
+# Usage: assemble_routines.sh ROUTINES_FOLDER "ROUTINE_FILE ..."
+# (the routine files' names, in the catalogue's order: cmake/facts.cmake)
 set -uo pipefail
 routines=$1
+read -r -a routine_files <<<"$2"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 fail() { echo "FAIL: $1: $2"; failed=$((failed + 1)); }
 
-for name in rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt; do
+[ ${#routine_files[@]} -eq 10 ] || fail "the catalogue" "does not name ten files: ${routine_files[*]}"
+for name in "${routine_files[@]}"; do
     file="$routines/$name"
     if [ ! -f "$file" ]; then fail "$name" "missing"; continue; fi
     header=$(sed -n '1,/^[^;]/p' "$file")

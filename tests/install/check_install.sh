@@ -5,15 +5,18 @@
 # validators accept; then starts the desktop entry's command in its folder
 # under a real X server and checks that a pick shows an installed routine and
 # that printing it reaches the test print server.
-# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER MODULE_FOLDER LIBEXEC_FOLDER
+# Usage: check_install.sh BUILD_FOLDER SOURCE_FOLDER MODULE_FOLDER LIBEXEC_FOLDER VERSION "ROUTINE_FILE ..."
 # MODULE_FOLDER: where the printing module goes, relative to the prefix;
-# LIBEXEC_FOLDER: where the clipboard's keeper goes.
+# LIBEXEC_FOLDER: where the clipboard's keeper goes; VERSION and the routine
+# files' names as the build has them (cmake/facts.cmake).
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 module_dir=$3
 libexec_dir=$4
+version=$5
+read -r -a routine_files <<<"$6"
 source "$source_dir/tests/e2e/x_server.sh"
 
 stage=$(temporary_folder)
@@ -28,7 +31,8 @@ expected=(
     share/applications/$app.desktop
     share/metainfo/$app.metainfo.xml
 )
-for name in rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt; do
+[ ${#routine_files[@]} -eq 10 ] || fail "not ten routine files: ${routine_files[*]}"
+for name in "${routine_files[@]}"; do
     expected+=("share/quarvel/routines/$name")
     cmp -s "$source_dir/samples/$name" "$stage/share/quarvel/routines/$name" ||
         fail "the installed $name differs from the shipped one"
@@ -62,7 +66,8 @@ echo "ok: the manual page renders without a warning"
 desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"
 appstreamcli validate --no-net "$stage/share/metainfo/$app.metainfo.xml" ||
     fail "appstreamcli rejects the metadata"
-grep -q '<release version="1.00"' "$stage/share/metainfo/$app.metainfo.xml" || fail "no release 1.00"
+grep -qF "<release version=\"$version\"" "$stage/share/metainfo/$app.metainfo.xml" || fail "no release $version"
+grep -qF "\"Quarvel $version\"" "$stage/share/man/man1/quarvel.1" || fail "the manual page is not of version $version"
 echo "ok: both validators accept the desktop entry and the metadata"
 
 entry() { sed -n "s/^$1=//p" "$stage/share/applications/$app.desktop"; }

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package, built the Debian way from a clean copy of what git
-# holds: dpkg-buildpackage makes quarvel_1.00-1_amd64.deb, lintian finds no
+# holds: dpkg-buildpackage makes quarvel_VERSION-1_amd64.deb, lintian finds no
 # error and no warning not explained, apt-get installs it (its dependencies
 # come from the shared libraries), its desktop entry starts the installed
 # program under a real X server and a pick shows a routine; then it is
 # removed, and the machine's packages are as they were. Built a second time,
 # in another folder and at another time, its contents are the same.
-# Usage: check_package.sh SOURCE_FOLDER
+# The package's version is debian/changelog's, as Debian requires: it must
+# be the build's own.
+# Usage: check_package.sh SOURCE_FOLDER VERSION
+# VERSION: as the build has it (cmake/facts.cmake).
 set -euo pipefail
 source_dir=$(realpath "$1")
+version=$2
 source "$source_dir/tests/e2e/x_server.sh"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -16,6 +20,11 @@ work=$(temporary_folder)
 cd "$source_dir"
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "${changelog_version%-*}" = "$version" ] ||
+    fail "debian/changelog says version $changelog_version, the build ${version}: write the new version there too"
+deb_name=quarvel_${changelog_version}_amd64.deb
+echo "ok: debian/changelog's version, $changelog_version, is the build's"
 
 # build FOLDER: a clean copy of the tracked files, built there.
 build() {
@@ -23,11 +32,11 @@ build() {
     (cd "$source_dir" && git ls-files -z | xargs -0 cp --parents -t "$1/quarvel")
     (cd "$1/quarvel" && dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
         { tail -n 30 "$1/build.log"; fail "dpkg-buildpackage failed"; }
-    [ -f "$1/quarvel_1.00-1_amd64.deb" ] || fail "no quarvel_1.00-1_amd64.deb in $(ls "$1")"
+    [ -f "$1/$deb_name" ] || fail "no $deb_name in $(ls "$1")"
 }
 build "$work/first"
-deb=$work/first/quarvel_1.00-1_amd64.deb
-echo "ok: dpkg-buildpackage -us -uc -b makes quarvel_1.00-1_amd64.deb"
+deb=$work/first/$deb_name
+echo "ok: dpkg-buildpackage -us -uc -b makes $deb_name"
 
 found=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -E '^[EW]: ' || true)
 [ -z "$found" ] || fail "lintian: $found"
@@ -67,12 +76,12 @@ sleep 2
 build "$work/second/deeper"
 for which in first second/deeper; do
     mkdir -p "$work/$which/contents"
-    dpkg-deb -R "$work/$which/quarvel_1.00-1_amd64.deb" "$work/$which/contents"
+    dpkg-deb -R "$work/$which/$deb_name" "$work/$which/contents"
 done
 diff -r "$work/first/contents" "$work/second/deeper/contents" >/dev/null ||
     fail "two builds differ: $(diff -r "$work/first/contents" "$work/second/deeper/contents" | head -5)"
 listing() { dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time; }
-[ "$(listing "$deb")" = "$(listing "$work/second/deeper/quarvel_1.00-1_amd64.deb")" ] ||
+[ "$(listing "$deb")" = "$(listing "$work/second/deeper/$deb_name")" ] ||
     fail "the two packages' files differ in owner, mode or time"
 echo "ok: built twice, in two folders at two times, the package's contents are the same"
 echo "5 passed, 0 failed"

@@ -2,11 +2,13 @@
 # Checks a Windows build of Quarvel without running it: the kind of
 # executable, what it imports (Windows' own DLLs only), its size, its version
 # record and its icon.
-# Usage: check_exe.sh EXE i386|x86-64 [MAX_BYTES]
+# Usage: check_exe.sh EXE VERSION i386|x86-64 [MAX_BYTES]
+# VERSION: as the build has it (cmake/facts.cmake).
 set -euo pipefail
 exe=$1
-arch=$2
-max=${3:-}
+version=$2
+arch=$3
+max=${4:-}
 failures=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
 work=$(mktemp -d)
@@ -29,14 +31,18 @@ size=$(stat -c %s "$exe")
 
 wrestool -x --raw -t 16 "$exe" >"$work/version.bin"
 strings -el "$work/version.bin" >"$work/version.txt"
-for pair in "CompanyName=Dravik" "ProductName=Quarvel" "FileVersion=1.00" "ProductVersion=1.00"; do
+for pair in "CompanyName=Dravik" "ProductName=Quarvel" "FileVersion=$version" "ProductVersion=$version"; do
     key=${pair%%=*} value=${pair#*=}
     check "version record: $key \"$value\"" 'grep -A1 -x "$key" "$work/version.txt" | tail -n1 | grep -qx "$value"'
 done
 check "version record: a FileDescription" 'grep -A1 -x FileDescription "$work/version.txt" | tail -n1 | grep -q .'
 check "version record: string block 040904B0" 'grep -qix 040904B0 "$work/version.txt"'
 words=$(od -An -v -tx4 "$work/version.bin" | tr -s ' \n' ' ')
-check "version record: file and product version 1.0.0.0" '[[ "$words" == *"feef04bd 00010000 00010000 00000000 00010000 00000000"* ]]'
+# The version "M.mm" is M.m.0.0: the major number in the high word, the minor in the low.
+major=${version%%.*} minor=${version#*.}
+numbers=$(printf '%08x' $(((10#$major << 16) | 10#$minor)))
+check "version record: file and product version $((10#$major)).$((10#$minor)).0.0" \
+    '[[ "$words" == *"feef04bd 00010000 $numbers 00000000 $numbers 00000000"* ]]'
 check "version record: translation 0x409, 1200" '[[ "$words" == *"04b00409"* ]]'
 
 mkdir "$work/icons"

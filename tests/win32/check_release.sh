@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The Windows release: Quarvel-1.00-win32.zip holds Quarvel.exe, README.txt
+# The Windows release: Quarvel-VERSION-win32.zip holds Quarvel.exe, README.txt
 # (CR LF) and the ten routine files under the catalogue's names, each the
 # shipped one with CR LF line breaks and nothing else changed. And the same
 # commit built twice, in two folders at two times, gives the same
 # Quarvel.exe and the same zip, bit for bit.
-# Usage: check_release.sh SOURCE_FOLDER
+# Usage: check_release.sh SOURCE_FOLDER VERSION "ROUTINE_FILE ..."
+# (the version and the routine files' names as the build has them:
+# cmake/facts.cmake)
 set -euo pipefail
 source_dir=$(realpath "$1")
+version=$2
+routine_files=$3
 cd "$source_dir"
 failures=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi; }
@@ -24,18 +28,18 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 build_copy "$work/first"
 sleep 2
 build_copy "$work/second/deeper"
-zip=build/windows32/Quarvel-1.00-win32.zip
+zip=build/windows32/Quarvel-$version-win32.zip
 first=$work/first/$zip
 second=$work/second/deeper/$zip
 
 entries=$(unzip -Z1 "$first" | tr '\n' ' ')
 check "the zip holds the program, README.txt and the ten routines ($entries)" \
-    '[ "$entries" = "Quarvel.exe README.txt rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt " ]'
-python3 - "$first" samples <<'PY' && ok=yes || ok=no
+    '[ "$entries" = "Quarvel.exe README.txt $routine_files " ]'
+python3 - "$first" samples "$routine_files" <<'PY' && ok=yes || ok=no
 import sys, zipfile
 archive, samples = zipfile.ZipFile(sys.argv[1]), sys.argv[2]
 bad = []
-for name in "rand.txt detect.txt fpix.txt Ditmo.txt Fast.txt Large.txt Input.txt OP1.txt De.txt Num.txt".split():
+for name in sys.argv[3].split():
     shipped = open(f"{samples}/{name}", "rb").read()
     wanted = shipped.replace(b"\r\n", b"\n").replace(b"\r", b"\n").replace(b"\n", b"\r\n")
     if archive.read(name) != wanted:

@@ -12,8 +12,6 @@ public:
     // The window's layout: controls in tab order, positions in twips.
     static const platform::WindowSpec& Layout();
 
-    platform::Window& Window() { return *window_; }
-
     void Show() { window_->Show(); }
     bool ClosedBySystem() const { return window_->ClosedBySystem(); }
 

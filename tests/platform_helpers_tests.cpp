@@ -1,11 +1,22 @@
+// The toolkit-free helpers of the platform layer: line breaks, twips, the
+// error report, accessible names, and the print job's thread.
+
 #include <doctest/doctest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
+#include "platform/worker.h"
 #include "errors/runtime_error.h"
 
 using platform::LineBreak;
@@ -153,4 +164,48 @@ TEST_CASE("a control's accessible name: its own, a label's caption, or a button'
         spec.accessibleName = c.name;
         CHECK(platform::AccessibleName(spec) == c.expected);
     }
+}
+
+TEST_CASE("a print job's thread that cannot start is error 482, not a system error") {
+    // In a child process of its own, whose address space has no room left
+    // for a thread's stack.
+    const pid_t child = fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 512 * 1024;
+        const rlimit limit{room, room};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        // The C library keeps the stacks of threads that have ended for new
+        // ones: threads that never end take them first.
+        bool full = false;
+        for (int i = 0; i < 256 && !full; ++i) {
+            try {
+                std::thread([] { pause(); }).detach();
+            } catch (const std::system_error&) {
+                full = true;
+            }
+        }
+        if (!full) _exit(3);
+        try {
+            platform::Worker worker([] {});
+            _exit(1);  // it started after all
+        } catch (const quarvel::RuntimeError& e) {
+            _exit(e.Number() == quarvel::kPrinterError &&
+                          e.Description().find("the print job cannot start") != std::string::npos
+                      ? 0
+                      : 2);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    REQUIRE(waitpid(child, &status, 0) == child);
+    REQUIRE(WIFEXITED(status));
+    INFO("1: a thread started after all; 2: another error escaped; 3: no limit could be set, or it left room");
+    CHECK(WEXITSTATUS(status) == 0);
 }
