@@ -159,12 +159,24 @@ public:
     // A new, empty document on the default printer; error 482 when there is none.
     virtual std::unique_ptr<Printer> DefaultPrinter() = 0;
 
-    // Ends the event loop at once; every window goes with it.
+    // Ends the event loop at once; every window goes with it. From then on
+    // the program is ending: no click runs a handler, whatever is still
+    // queued (see Ending).
     virtual void EndProgram() = 0;
+
+    // True once EndProgram has been called.
+    bool Ending() const { return ending_; }
 
     // Shows the main window and runs the event loop until the program ends,
     // by EndProgram or by closing the main window. Returns the exit code.
     virtual int Run(Window& mainWindow) = 0;
+
+protected:
+    // Each backend's EndProgram calls it first.
+    void BeginEnding() { ending_ = true; }
+
+private:
+    bool ending_ = false;
 };
 
 // Runs a handler; an error escaping from it is shown in a message box with its

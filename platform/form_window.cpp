@@ -23,6 +23,9 @@ void FormWindow::CheckHandlers() const {
 }
 
 void FormWindow::OnClick(std::string_view control) {
+    // Quit is the last thing that acts: a key or click still queued behind
+    // it starts nothing.
+    if (desktop_.Ending()) return;
     const auto handler = handlers_.find(control);
     if (handler != handlers_.end()) RunHandler(desktop_, handler->second);
 }

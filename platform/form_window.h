@@ -29,7 +29,7 @@ protected:
     // clicks, or it would never be called. std::logic_error names it.
     void CheckHandlers() const;
     // The named control clicked: its handler runs, and an error it raises is
-    // reported.
+    // reported; once the program is ending, nothing runs.
     void OnClick(std::string_view control);
 
     // The window system closes the window (its close button, say). Closing

@@ -116,7 +116,10 @@ public:
     void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
     void SetClipboardText(std::string_view) override {}
     std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
-    void EndProgram() override { ++ended; }
+    void EndProgram() override {
+        BeginEnding();
+        ++ended;
+    }
     int Run(platform::Window&) override { return 0; }
 };
 
@@ -210,6 +213,21 @@ TEST_CASE("a click runs its control's handler, and an error in it is reported") 
     CHECK(clicks == 1);
     REQUIRE(desktop.messages.size() == 1);
     CHECK(desktop.messages[0] == "Run-time error '53':\n\nFile not found");
+}
+
+TEST_CASE("once the program is ending, no click runs its handler") {
+    RecordingDesktop desktop;
+    int clicks = 0;
+    FakeWindow window(desktop, {{"Command1", [&] {
+                                     ++clicks;
+                                     desktop.ShowMessage("acted", "after the end");
+                                 }}});
+    window.OnClick("Command1");
+    CHECK(clicks == 1);
+    desktop.EndProgram();
+    window.OnClick("Command1");
+    CHECK(clicks == 1);
+    CHECK(desktop.messages.size() == 1);
 }
 
 TEST_CASE("closing the main window ends the program; closing another one ends only that window") {

@@ -87,6 +87,7 @@ void QtDesktop::SetClipboardText(std::string_view text) {
 std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(printJob_); }
 
 void QtDesktop::EndProgram() {
+    BeginEnding();
     QCoreApplication::exit(0);
 }
 

@@ -86,7 +86,7 @@ void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicode
 std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(printJob_); }
 
 void Win32Desktop::EndProgram() {
-    ended_ = true;
+    BeginEnding();
     PostQuitMessage(0);
 }
 
@@ -95,7 +95,7 @@ int Win32Desktop::Run(Window& mainWindow) {
     main_->MakeMain();
     main_->Show();
     MSG message;
-    while (!ended_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!Ending() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         const bool ours = root != nullptr && std::any_of(windows_.begin(), windows_.end(), [root](const Win32Window* w) {
                               return w->Hwnd() == root;

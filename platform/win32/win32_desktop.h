@@ -33,7 +33,6 @@ public:
     // Dots per inch that twips are scaled with.
     double DotsPerInch() const { return dpi_; }
     AccessibleNames* Names() { return names_.get(); }
-    bool Ended() const { return ended_; }
 
     // Windows register themselves so that the message loop can give them
     // dialog keys: Tab, the arrow keys, Alt+letter access keys.
@@ -48,7 +47,6 @@ public:
 private:
 
     double dpi_ = 96.0;
-    bool ended_ = false;
     bool oleStarted_ = false;
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;

@@ -147,7 +147,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (const Win32Control* control = FromHwnd(reinterpret_cast<HWND>(lParam));
-                control != nullptr && control->ClickNotification() == HIWORD(wParam) && !win32Desktop_.Ended()) {
+                control != nullptr && control->ClickNotification() == HIWORD(wParam)) {
                 OnClick(control->Name());
             }
             return 0;

@@ -4,7 +4,10 @@
 #     the text box shows that file (copied out with the text box's own Ctrl+C
 #     and read back with xclip), take a screenshot, end with Alt+Q, exit code 0;
 #  2. in an empty folder: a pick shows the error box, Return dismisses it, the
-#     program is still running, Alt+Q ends it with exit code 0.
+#     program is still running, Alt+Q ends it with exit code 0;
+#  3. after a copy, Alt+P and Alt+A typed a few milliseconds after Alt+Q
+#     start nothing: no print, no copy, no message box keeps the program
+#     open, and it ends with exit code 0.
 # Usage: pick_and_quit.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 set -euo pipefail
 quarvel=$(realpath "$1")
@@ -41,4 +44,18 @@ xdotool windowfocus --sync "$wid"
 xdotool key alt+q
 expect_exit_0
 echo "ok: a missing file gives a message, the program goes on, Alt+Q ends with 0"
-echo "2 passed, 0 failed"
+
+# --- 3: Quit is the last thing that acts --------------------------------------
+start_quarvel "$work" "$quarvel"
+confirmations() { [ "$(xdotool search --onlyvisible --name '^Clip Borad$' 2>/dev/null | wc -l)" -eq "$1" ]; }
+xdotool key Tab Home alt+a
+wait_for confirmations 1 || fail "no confirmation of the copy"
+xdotool key Return
+wait_for confirmations 0 || fail "the confirmation did not close on Return"
+xdotool windowfocus --sync "$wid"
+# Handing the copy on as the program ends takes a moment, in which these
+# keys are still in the queue.
+xdotool key --delay 12 alt+q alt+p alt+a
+expect_exit_0
+echo "ok: keys queued right after Alt+Q start nothing, and the program ends with 0"
+echo "3 passed, 0 failed"
