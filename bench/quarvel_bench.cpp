@@ -118,7 +118,8 @@ void Startup(const char* self) {
                     Median(program.rssMiB));
     }
     std::printf("startup quarvel / floor: time %.3f, memory %.3f (targets: at most 1.10 and 1.05)\n",
-                Median(programs[1].ms) / Median(programs[0].ms), Median(programs[1].rssMiB) / Median(programs[0].rssMiB));
+                Median(programs[1].ms) / Median(programs[0].ms),
+                Median(programs[1].rssMiB) / Median(programs[0].rssMiB));
 }
 
 // --- the main window, with messages recorded rather than shown ----------------
@@ -150,7 +151,6 @@ struct MainWindow {
 };
 
 constexpr int kRandomNumber = 8, kOp1ToDe = 7;  // rows: rand.txt, OP1.txt
-
 
 // --- pick ----------------------------------------------------------------------
 
@@ -215,7 +215,8 @@ void WorstChild(const std::string& shape) {
     const auto said = [&] {
         if (main.desktop.messages.empty()) return std::string();
         std::string text = main.desktop.messages[0];
-        for (char& c : text) if (c == '\n') c = ' ';
+        for (char& c : text)
+            if (c == '\n') c = ' ';
         return text;
     };
     const std::string message = said();
@@ -225,9 +226,7 @@ void WorstChild(const std::string& shape) {
     qint64 longestGap = 0;
     QTimer tick;
     tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     main.desktop.messages.clear();
     tick.start();
     sinceTick.start();
@@ -236,18 +235,18 @@ void WorstChild(const std::string& shape) {
     longestGap = std::max(longestGap, sinceTick.elapsed());
     const qint64 printMs = clock.elapsed();
     const std::string printed = main.desktop.messages.empty() ? "printed" : said();
-    std::printf("%.1f %.1f %.1f %lld %lld %.1f|%s%s\n", pickMs, endMs, pickPeak / 1024.0, static_cast<long long>(printMs),
-                static_cast<long long>(longestGap), PeakKiB() / 1024.0, message.empty() ? "shown, " : (message + ", ").c_str(),
-                printed.c_str());
+    std::printf("%.1f %.1f %.1f %lld %lld %.1f|%s%s\n", pickMs, endMs, pickPeak / 1024.0,
+                static_cast<long long>(printMs), static_cast<long long>(longestGap), PeakKiB() / 1024.0,
+                message.empty() ? "shown, " : (message + ", ").c_str(), printed.c_str());
 }
 
 void Worst(const char* self) {
-    std::printf("worst shapes, at %zu bytes and lines of %zu characters (targets: shown and at its end within 500 ms "
-                "each, print waits under 2000 ms, 300 MiB):\n",
-                static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
+    std::printf(
+        "worst shapes, at %zu bytes and lines of %zu characters (targets: shown and at its end within 500 ms "
+        "each, print waits under 2000 ms, 300 MiB):\n",
+        static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
     std::printf("%-32s %8s %7s %9s %9s %16s %9s\n", "shape", "pick ms", "end ms", "peak MiB", "print ms",
-                "longest wait ms",
-                "peak MiB");
+                "longest wait ms", "peak MiB");
     for (const Shape& each : Shapes()) {
         const std::string& shape = each.name;
         const std::string out = RunAndRead({self, "worst-child", shape});
@@ -262,8 +261,7 @@ void Worst(const char* self) {
         std::string outcome = bar == std::string::npos ? "" : out.substr(bar + 1);
         while (!outcome.empty() && outcome.back() == '\n') outcome.pop_back();
         std::printf("%-32s %8.1f %7.1f %9.1f %9lld %16lld %9.1f  %s\n", shape.c_str(), pickMs, endMs, pickPeak, printMs,
-                    gap, peak,
-                    outcome.c_str());
+                    gap, peak, outcome.c_str());
     }
     // The PDFs the print server made of them.
     const std::filesystem::path pdfs = std::filesystem::path(getenv("HOME") ? getenv("HOME") : "/") / "PDF";

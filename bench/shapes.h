@@ -56,7 +56,8 @@ inline std::vector<Shape> WorstShapes(std::size_t limit, std::size_t longest) {
          [=] {
              std::string text;
              const char* breaks[] = {"\r\n", "\n", "\r"};
-             for (int i = 0; text.size() + 48 <= limit; ++i) text += std::string("    ld hl,(ix+12)   ; the next row") + breaks[i % 3];
+             for (int i = 0; text.size() + 48 <= limit; ++i)
+                 text += std::string("    ld hl,(ix+12)   ; the next row") + breaks[i % 3];
              return text;
          }},
         {"longest lines", [=] { return Lines(std::string(longest, 'x'), "\r\n", limit); }},

@@ -118,8 +118,8 @@ struct Row {
 // Picks "Random Number" and waits until the window has drawn it.
 bool Pick(const MainWindow& main, DWORD process, HANDLE handle, Row& row) {
     const auto start = Clock::now();
-    const LRESULT entry =
-        SendMessageW(main.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Random Number"));
+    const LRESULT entry = SendMessageW(main.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(L"Random Number"));
     SendMessageW(main.list, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
     PostMessageW(main.form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(main.list), LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(main.list));
@@ -204,8 +204,8 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%-30s given up: %s (%u s)\n", shape.name.c_str(), stopped, kStepLimitMs / 1000);
             ++givenUp;
         } else {
-            std::printf("%-30s %8.1f %9.1f %9.1f %16.1f  %s\n", shape.name.c_str(), row.pickMs, row.peakMiB, row.printMs,
-                        row.longestWaitMs, row.outcome.c_str());
+            std::printf("%-30s %8.1f %9.1f %9.1f %16.1f  %s\n", shape.name.c_str(), row.pickMs, row.peakMiB,
+                        row.printMs, row.longestWaitMs, row.outcome.c_str());
         }
         std::fflush(stdout);
         TerminateProcess(process.hProcess, 0);

@@ -21,8 +21,7 @@ enum ErrorNumber : int {
 // description. The description is UTF-8 text.
 class RuntimeError : public std::runtime_error {
 public:
-    RuntimeError(int number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
+    RuntimeError(int number, const std::string& description) : std::runtime_error(description), number_(number) {}
 
     int Number() const noexcept { return number_; }
     std::string Description() const { return what(); }

@@ -27,8 +27,7 @@ void Require(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // What a box is given is always decoded text.
-    const std::string text =
-        quarvel::DecodeRoutineBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string text = quarvel::DecodeRoutineBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     struct Box {
         platform::LineBreak native;
         const char* shownBreak;

@@ -61,10 +61,11 @@ void SayKept() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: %s OWNER < TEXT            (OWNER: a window id in hexadecimal)\n"
-                         "       %s %s TOKEN < TEXT\n"
-                         "       %s %s TOKEN\n"
-                         "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n",
+    std::fprintf(stderr,
+                 "usage: %s OWNER < TEXT            (OWNER: a window id in hexadecimal)\n"
+                 "       %s %s TOKEN < TEXT\n"
+                 "       %s %s TOKEN\n"
+                 "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n",
                  keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep, keeper::kProgramFile,
                  keeper::kWaylandHolds);
     return keeper::kExitUsage;

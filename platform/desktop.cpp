@@ -62,8 +62,7 @@ std::pair<int, std::string> CurrentError() noexcept {
     } catch (const std::exception& e) {
         number = 51;
         description = std::string("Internal error: ") + e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     return {number, description};
 }
 
@@ -94,8 +93,6 @@ int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept {
     }
 }
 
-int TwipsToPixels(int twips, double dotsPerInch) {
-    return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
-}
+int TwipsToPixels(int twips, double dotsPerInch) { return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0)); }
 
 }  // namespace platform

@@ -60,7 +60,7 @@ struct ControlSpec {
     std::string text;  // caption ("&" marks an access key) or initial text
     std::optional<Color> backColor;
     std::optional<Color> foreColor;
-    std::optional<FontSpec> font;    // none: the platform's default
+    std::optional<FontSpec> font;  // none: the platform's default
     // What a screen reader calls the control, and says of it. A button or a
     // label is named by its caption (see AccessibleName); any other kind
     // needs a name here.

@@ -17,7 +17,8 @@ ControlRef FormWindow::Find(std::string_view name) const {
 void FormWindow::CheckHandlers() const {
     for (const auto& [name, handler] : handlers_) {
         const auto found = controls_.find(name);
-        if (found == controls_.end()) throw std::logic_error("a handler is given for " + name + ", which no control is named");
+        if (found == controls_.end())
+            throw std::logic_error("a handler is given for " + name + ", which no control is named");
         if (!Clicks(found->second)) throw std::logic_error("a handler is given for " + name + ", which never clicks");
     }
 }

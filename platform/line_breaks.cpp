@@ -11,9 +11,12 @@ LineBreak LineBreakStyle(std::string_view text, LineBreak fallback) {
 
 std::string_view LineBreakChars(LineBreak style) {
     switch (style) {
-        case LineBreak::CrLf: return "\r\n";
-        case LineBreak::Lf: return "\n";
-        case LineBreak::Cr: return "\r";
+        case LineBreak::CrLf:
+            return "\r\n";
+        case LineBreak::Lf:
+            return "\n";
+        case LineBreak::Cr:
+            return "\r";
     }
     return "\r\n";
 }

@@ -28,8 +28,12 @@ std::string PrintProgress::Describe() const {
                                : "Laying out page " + std::to_string(pagesDone_.load()) + " of " +
                                      std::to_string(pages_.load());
             break;
-        case 2: said = "Sending to the printer: " + std::to_string(Permille() / 10) + "%"; break;
-        default: said = "Preparing the document"; break;
+        case 2:
+            said = "Sending to the printer: " + std::to_string(Permille() / 10) + "%";
+            break;
+        default:
+            said = "Preparing the document";
+            break;
     }
     if (const int waiting = waiting_; waiting >= 1) {
         said += ", waiting for the print server (" + std::to_string(waiting) + " s)";
@@ -40,9 +44,12 @@ std::string PrintProgress::Describe() const {
 int PrintProgress::Permille() const {
     // Laying out takes the first half, sending the second.
     switch (phase_) {
-        case 1: return pages_ > 0 ? 500 * pagesDone_ / pages_ : 0;
-        case 2: return bytes_ > 0 ? 500 + static_cast<int>(500 * sent_ / bytes_) : 500;
-        default: return 0;
+        case 1:
+            return pages_ > 0 ? 500 * pagesDone_ / pages_ : 0;
+        case 2:
+            return bytes_ > 0 ? 500 + static_cast<int>(500 * sent_ / bytes_) : 500;
+        default:
+            return 0;
     }
 }
 

@@ -16,11 +16,15 @@ FileContents NotOpened(std::string_view name, int error) {
     if (error == ENOENT) return {FileKind::Missing, 0, {}, {}};
     const FileProbe look = ProbeFile(name);
     switch (look.kind) {
-        case FileKind::Missing: return {FileKind::Missing, 0, {}, {}};
-        case FileKind::Folder: return {FileKind::Folder, 0, {}, {}};
-        case FileKind::Other: return {FileKind::Other, 0, {}, {}};
+        case FileKind::Missing:
+            return {FileKind::Missing, 0, {}, {}};
+        case FileKind::Folder:
+            return {FileKind::Folder, 0, {}, {}};
+        case FileKind::Other:
+            return {FileKind::Other, 0, {}, {}};
         case FileKind::Regular:
-        case FileKind::Unknown: break;
+        case FileKind::Unknown:
+            break;
     }
     return {FileKind::Unknown, 0, {}, "cannot be opened: " + Reason(error)};
 }

@@ -23,12 +23,17 @@ FileProbe ProbeFile(std::string_view name) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     switch (status.type()) {
-        case fs::file_type::not_found: return {FileKind::Missing, 0, {}};
-        case fs::file_type::directory: return {FileKind::Folder, 0, {}};
+        case fs::file_type::not_found:
+            return {FileKind::Missing, 0, {}};
+        case fs::file_type::directory:
+            return {FileKind::Folder, 0, {}};
         case fs::file_type::none:
-        case fs::file_type::unknown: return {FileKind::Unknown, 0, ec.message()};
-        case fs::file_type::regular: break;
-        default: return {FileKind::Other, 0, {}};
+        case fs::file_type::unknown:
+            return {FileKind::Unknown, 0, ec.message()};
+        case fs::file_type::regular:
+            break;
+        default:
+            return {FileKind::Other, 0, {}};
     }
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return {FileKind::Unknown, 0, ec.message()};

@@ -20,8 +20,7 @@ std::string CurrentFolderName() {
     return ShownInMessage(DecodeUtf8OrWindows1252(name));
 }
 
-[[noreturn]] void Fail(int number, std::string_view what, const RoutineEntry& entry,
-                       std::string_view problem = {}) {
+[[noreturn]] void Fail(int number, std::string_view what, const RoutineEntry& entry, std::string_view problem = {}) {
     std::string text(what);
     text += ": \"";
     text += ShownInMessage(entry.FileName);
@@ -83,8 +82,7 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
             Fail(kPathFileAccessError, "Path/File access error", entry,
                  "is not a regular file (it is a pipe, a device or a socket)");
     }
-    const std::string limit =
-        "a routine can be at most " + std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)";
+    const std::string limit = "a routine can be at most " + std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)";
     if (file.moreThanSaid) {
         Fail(kOutOfMemory, "Out of memory", entry,
              "holds more than " + std::to_string(kMaxRoutineFileBytes) + " bytes; " + limit);

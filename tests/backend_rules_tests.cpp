@@ -30,7 +30,7 @@ TEST_CASE("a text box gives back what it was given until edited, then its text i
     struct Case {
         const char* name;
         std::string given;
-        LineBreak native;  // the backend's own break
+        LineBreak native;   // the backend's own break
         std::string typed;  // as the box shows it, with "|" for its line break
         std::string edited;
     };
@@ -165,18 +165,28 @@ TEST_CASE("a window takes handlers only for controls that click, and says which 
 // Each kind offers only what it does: asking a kind for what it cannot do
 // does not compile.
 template <class Kind>
-constexpr bool kHasText = requires(Kind& control) { control.Text(); };
+constexpr bool kHasText = requires(Kind& control) {
+    control.Text();
+};
 template <class Kind>
-constexpr bool kTakesText = requires(Kind& control) { control.SetText(""); };
+constexpr bool kTakesText = requires(Kind& control) {
+    control.SetText("");
+};
 template <class Kind>
-constexpr bool kHasSelection = requires(Kind& control) { control.SetSelection(0, 1); };
+constexpr bool kHasSelection = requires(Kind& control) {
+    control.SetSelection(0, 1);
+};
 template <class Kind>
-constexpr bool kHasCaption = requires(Kind& control) { control.SetCaption(""); };
+constexpr bool kHasCaption = requires(Kind& control) {
+    control.SetCaption("");
+};
 static_assert(kHasText<platform::TextBox> && kTakesText<platform::TextBox> && kHasSelection<platform::TextBox>);
 static_assert(kHasText<platform::ListBox> && !kTakesText<platform::ListBox> && !kHasSelection<platform::ListBox>);
-static_assert(!kHasText<platform::PushButton> && !kHasSelection<platform::PushButton> && kHasCaption<platform::PushButton>);
+static_assert(!kHasText<platform::PushButton> && !kHasSelection<platform::PushButton> &&
+              kHasCaption<platform::PushButton>);
 static_assert(!kHasText<platform::Label> && !kHasSelection<platform::Label> && kHasCaption<platform::Label>);
-static_assert(!kHasText<platform::PictureBox> && !kTakesText<platform::PictureBox> && !kHasCaption<platform::PictureBox>);
+static_assert(!kHasText<platform::PictureBox> && !kTakesText<platform::PictureBox> &&
+              !kHasCaption<platform::PictureBox>);
 
 TEST_CASE("a window gives each control by its name and kind once, and says what is wrong otherwise") {
     RecordingDesktop desktop;
@@ -257,13 +267,23 @@ TEST_CASE("a list's font is the largest, in quarter points down to 6, at which e
     };
     const Case cases[] = {
         {"fits at once", 9, {.width = 100, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 9},
-        {"shrinks until it fits", 9, {.width = 84, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 8},
-        {"a scroll bar's share counts while the entries overflow", 10,
-         {.width = 110, .height = 190, .margins = 4, .scrollBarWidth = 20, .entries = 10}, 9.75},
-        {"with a scroll bar at every size", 10,
-         {.width = 110, .height = 50, .margins = 4, .scrollBarWidth = 20, .entries = 10}, 8.5},
+        {"shrinks until it fits",
+         9,
+         {.width = 84, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10},
+         8},
+        {"a scroll bar's share counts while the entries overflow",
+         10,
+         {.width = 110, .height = 190, .margins = 4, .scrollBarWidth = 20, .entries = 10},
+         9.75},
+        {"with a scroll bar at every size",
+         10,
+         {.width = 110, .height = 50, .margins = 4, .scrollBarWidth = 20, .entries = 10},
+         8.5},
         {"never below 6", 9, {.width = 20, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 6},
-        {"started below 6, kept", 5, {.width = 20, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10}, 5},
+        {"started below 6, kept",
+         5,
+         {.width = 20, .height = 500, .margins = 4, .scrollBarWidth = 17, .entries = 10},
+         5},
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
@@ -358,7 +378,8 @@ public:
         ++waits;
         if (programEnding) return;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ended() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!ended() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 

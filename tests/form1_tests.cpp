@@ -157,7 +157,7 @@ TEST_CASE("the text box gives back its text with the loaded file's line breaks")
     struct Case {
         std::string name;
         std::string file;
-        int lines;             // as shown
+        int lines;              // as shown
         std::string afterEdit;  // after typing X, Return, Y at the end
     };
     const Case cases[] = {
@@ -308,8 +308,8 @@ TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the mai
 TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confirms") {
     struct Case {
         std::string name;
-        std::string file;                           // loaded from Random Number's file; empty: nothing loaded
-        std::function<void(MainWindow&)> edit;      // what the user does to the text before copying
+        std::string file;                       // loaded from Random Number's file; empty: nothing loaded
+        std::function<void(MainWindow&)> edit;  // what the user does to the text before copying
         std::string copied;
     };
     const auto typeAtEnd = [](MainWindow& m) {
@@ -477,9 +477,9 @@ TEST_CASE("screen readers: the windows are named by their captions, every contro
         bool described;
     };
     const Expected controls[] = {
-        {"Picture1", "Banner", true},          {"rouTxt", "Routine text", true},
-        {"Routines", "Routines", true},        {"Command1", "Add to Clip Board", false},
-        {"Command2", "About", false},          {"Command3", "Quit", false},
+        {"Picture1", "Banner", true},      {"rouTxt", "Routine text", true},
+        {"Routines", "Routines", true},    {"Command1", "Add to Clip Board", false},
+        {"Command2", "About", false},      {"Command3", "Quit", false},
         {"Print", "Print Routine", false},
     };
     for (const Expected& c : controls) {

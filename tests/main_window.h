@@ -52,9 +52,16 @@ inline std::string RoutineFileText(const quarvel::RoutineEntry& entry) {
 }
 
 inline const std::vector<std::string> kListOrder = {
-    "Brumm's Large Sprite Routine", "De to OP1", "Detect Program", "Ditmo Sprite Routine",
-    "Fast Buffer copy Routine", "Kestrin Find Pixel Routine", "Numeric Input", "OP1 to De",
-    "Random Number", "String Input",
+    "Brumm's Large Sprite Routine",
+    "De to OP1",
+    "Detect Program",
+    "Ditmo Sprite Routine",
+    "Fast Buffer copy Routine",
+    "Kestrin Find Pixel Routine",
+    "Numeric Input",
+    "OP1 to De",
+    "Random Number",
+    "String Input",
 };
 
 // A main window, shown and active, in a folder holding the ten routine files.
@@ -95,9 +102,7 @@ struct MainWindow {
     }
 
     // Presses a button of the main window with the mouse.
-    void Press(const char* button) {
-        QTest::mouseClick(Control<QWidget>(button), Qt::LeftButton);
-    }
+    void Press(const char* button) { QTest::mouseClick(Control<QWidget>(button), Qt::LeftButton); }
 
     // Replaces the text box's text as if the user had typed it.
     void Type(const QString& text) {

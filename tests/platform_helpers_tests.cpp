@@ -28,7 +28,7 @@ TEST_CASE("a text's line-break style is that of its first break") {
     };
     const Case cases[] = {
         {"a\r\nb\nc", LineBreak::CrLf}, {"a\nb\r\nc", LineBreak::Lf}, {"a\rb\r\n", LineBreak::Cr},
-        {"a\r", LineBreak::Cr},         {"\n", LineBreak::Lf},         {"no break", LineBreak::CrLf},
+        {"a\r", LineBreak::Cr},         {"\n", LineBreak::Lf},        {"no break", LineBreak::CrLf},
         {"", LineBreak::CrLf},
     };
     for (const Case& c : cases) {
@@ -46,8 +46,8 @@ TEST_CASE("WithLineBreaks writes every kind of break in one style and nothing el
     const Case cases[] = {
         {"a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd", "a\nb\nc\nd"},
         {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n", "\n\n\n\n"},  // CR, CR LF, LF, CR
-        {"\n\r", "\r\n\r\n", "\n\n"},                        // LF then CR: two breaks
-        {"a\r\n", "a\r\n", "a\n"},                            // CR LF at the very end: one break
+        {"\n\r", "\r\n\r\n", "\n\n"},                    // LF then CR: two breaks
+        {"a\r\n", "a\r\n", "a\n"},                       // CR LF at the very end: one break
         {"\r\n", "\r\n", "\n"},
         {"no break\tat all", "no break\tat all", "no break\tat all"},
         {"", "", ""},
@@ -110,8 +110,7 @@ TEST_CASE("an error escaping a handler is shown with its number and description,
         std::string prompt;
     };
     const Case cases[] = {
-        {"program error",
-         [] { throw quarvel::RuntimeError(53, "File not found: \"rand.txt\" in the folder \"/x\""); },
+        {"program error", [] { throw quarvel::RuntimeError(53, "File not found: \"rand.txt\" in the folder \"/x\""); },
          "Run-time error '53':\n\nFile not found: \"rand.txt\" in the folder \"/x\""},
         {"memory", [] { throw std::bad_alloc(); }, "Run-time error '7':\n\nOut of memory"},
         {"anything else", [] { throw std::logic_error("oops"); }, "Run-time error '51':\n\nInternal error: oops"},
@@ -151,7 +150,7 @@ TEST_CASE("a control's accessible name: its own, a label's caption, or a button'
         {platform::PushButtonKind{}, "About", "", "About"},
         {platform::PushButtonKind{}, "Fish && &Chips", "", "Fish & Chips"},
         {platform::PushButtonKind{}, "Odd&", "", "Odd"},
-        {platform::LabelKind{}, "Tom & Jerry", "", "Tom & Jerry"},  // a label shows "&" as it is
+        {platform::LabelKind{}, "Tom & Jerry", "", "Tom & Jerry"},         // a label shows "&" as it is
         {platform::TextBoxKind{}, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
         {platform::TextBoxKind{}, "text", "Routine text", "Routine text"},
         {platform::PushButtonKind{}, "&Quit", "Leave", "Leave"},

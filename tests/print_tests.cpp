@@ -55,7 +55,8 @@ extern "C" int cupsCopyDest(cups_dest_t* dest, int num_dests, cups_dest_t** dest
         return num_dests;  // what CUPS gives when it could not copy
     }
     using Real = int (*)(cups_dest_t*, int, cups_dest_t**);
-    static const auto real = reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsCopyDest"));
+    static const auto real =
+        reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsCopyDest"));
     if (real == nullptr) std::abort();  // the module that calls this has the library loaded
     return real(dest, num_dests, dests);
 }
@@ -170,7 +171,8 @@ std::vector<std::string> TakeJob(int id) {
     return TakeDocuments(
         [&](const fs::path& file, const std::string&) {
             const std::string name = file.filename().string();
-            return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+            return name.size() >= ending.size() &&
+                   name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
         },
         1);
 }
@@ -474,7 +476,8 @@ TEST_CASE("printing: the progress goes up through layout and sending, and never 
     CHECK(OneJobTakenSince(job.lastJob));
 }
 
-TEST_CASE("printing: Cancel clicked, or Escape pressed, as the window system delivers them while sending, sends nothing") {
+TEST_CASE(
+    "printing: Cancel clicked, or Escape pressed, as the window system delivers them while sending, sends nothing") {
     struct Case {
         const char* name;
         const char* when;  // the label that shows when Cancel is pressed

@@ -93,8 +93,13 @@ TEST_CASE("routine files are decoded as UTF-8 when they are, else as Windows-125
         {"lone CR", "ld a,5\rret\r", "ld a,5\rret\r"},
         {"mixed breaks", "a\r\nb\nc\rd", "a\r\nb\nc\rd"},
         {"empty", "", ""},
-        {"NUL and control bytes", "a\0b\x01\x1b\x7f" "c"s, "a\0b\x01\x1b\x7f" "c"s},
-        {"UTF-8", "; \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "; \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"NUL and control bytes",
+         "a\0b\x01\x1b\x7f"
+         "c"s,
+         "a\0b\x01\x1b\x7f"
+         "c"s},
+        {"UTF-8", "; \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "; \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"Windows-1252 quotes, euro, copyright", "\x93hi\x94 \x80 \xA9",
          "\xE2\x80\x9Chi\xE2\x80\x9D \xE2\x82\xAC \xC2\xA9"},
         {"Windows-1252 letters", "caf\xE9 \xFF", "caf\xC3\xA9 \xC3\xBF"},
@@ -106,14 +111,14 @@ TEST_CASE("routine files are decoded as UTF-8 when they are, else as Windows-125
          "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F"
          "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
          "€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ"},
-        {"Windows-1252 from 0xA0 to 0xFF is Latin-1", "\xA0\xA9\xAE\xBF\xC0\xD7\xDF\xE0\xF7\xFF",
-         "\u00A0©®¿À×ßà÷ÿ"},
+        {"Windows-1252 from 0xA0 to 0xFF is Latin-1", "\xA0\xA9\xAE\xBF\xC0\xD7\xDF\xE0\xF7\xFF", "\u00A0©®¿À×ßà÷ÿ"},
         {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"cut-off UTF-8 sequence at the end", "ok \xE2\x82", "ok \xC3\xA2\xE2\x80\x9A"},
         {"above U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
         {"a UTF-8 byte-order mark is no part of the text", "\xEF\xBB\xBF; caf\xC3\xA9\r\n", "; caf\xC3\xA9\r\n"},
         {"only the first byte-order mark says so", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
-        {"a byte-order mark's bytes in Windows-1252 text stay letters", "\xEF\xBB\xBF\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"},
+        {"a byte-order mark's bytes in Windows-1252 text stay letters", "\xEF\xBB\xBF\xE9",
+         "\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"},
         {"UTF-16 little-endian behind its mark", "\xFF\xFE;\0 \0\xE9\0\xAC\x20\r\0\n\0r\0e\0t\0"s,
          "; \xC3\xA9\xE2\x82\xAC\r\nret"},
         {"UTF-16 big-endian behind its mark", "\xFE\xFF\0;\0 \xD8\x3D\xDE\x00\0\n"s, "; \xF0\x9F\x98\x80\n"},
@@ -136,10 +141,18 @@ TEST_CASE("code points are written as UTF-8 of their length; what is no characte
         std::string utf8;
     };
     const Case cases[] = {
-        {0x00, "\0"s},         {0x7F, "\x7F"},        {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFF, "\xEF\xBF\xBF"},
-        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"},
+        {0x00, "\0"s},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         CAPTURE(static_cast<unsigned>(c.codePoint));
@@ -205,7 +218,7 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
          7, "has 31 combining marks on one character (line 2); the text box shows at most 30 on a character"},
         {"Hebrew points and Arabic marks by the thousand",
          [&] {
-             std::string line = "\xD7\x90";  // alef
+             std::string line = "\xD7\x90";                                           // alef
              for (int i = 0; i < 2000; ++i) line += i % 2 ? "\xD6\xB7" : "\xD9\x8B";  // patah, fathatan
              folder.Write("rand.txt", line);
          },
@@ -246,7 +259,8 @@ TEST_CASE("a file at the size limit, and lines at the length limit, are still re
     for (std::size_t i = 0; i < quarvel::kMaxRoutineLineChars; ++i) longestWide += "\xE2\x82\xAC";  // three bytes each
     const Case cases[] = {
         {"1 MiB of short lines", limit},
-        {"lines of 10,000 characters, every kind of break", longest + "\r" + longest + "\r\n" + longest + "\n" + longest},
+        {"lines of 10,000 characters, every kind of break",
+         longest + "\r" + longest + "\r\n" + longest + "\n" + longest},
         {"a line of 10,000 characters of three bytes each", longestWide},
         {"10,000 Windows-1252 characters, each two bytes once decoded", std::string(9999, '\xE9') + "\x80"},
     };
@@ -327,13 +341,15 @@ TEST_CASE("names in a message can neither reorder nor hide it, and a long one is
         {"invisible ones", "a\u200Bb\uFEFFc\u2060d", "a<U+200B>b<U+FEFF>c<U+2060>d"},
         {"line breaks, tabs and controls", "a\nb\r\tc\x7f", "a<U+000A>b<U+000D><U+0009>c<U+007F>"},
         {"line and paragraph separators keep it on one line", "a\u2028b\u2029c", "a<U+2028>b<U+2029>c"},
-        {"format characters", "soft\u00ADhyphen\u180Emongolian\u0600arabic", "soft<U+00AD>hyphen<U+180E>mongolian<U+0600>arabic"},
+        {"format characters", "soft\u00ADhyphen\u180Emongolian\u0600arabic",
+         "soft<U+00AD>hyphen<U+180E>mongolian<U+0600>arabic"},
         {"default-ignorable letters and selectors", "a\u3164b\uFFA0c\u115Fd\uFE0Fe\u034Ff",
          "a<U+3164>b<U+FFA0>c<U+115F>d<U+FE0F>e<U+034F>f"},
         {"tag characters, and the unassigned ones around them", "a\U000E0000\U000E0001\U000E0041\U000E007F\U000E0FFFb",
          "a<U+0E0000><U+0E0001><U+0E0041><U+0E007F><U+0E0FFF>b"},
         {"what only looks alike stays", "a\u00A0b\u3000c\u2027d\U000E1000e", "a\u00A0b\u3000c\u2027d\U000E1000e"},
-        {"letters of every script stay", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"letters of every script stay", "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+         "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
         {"64 characters stay whole", std::string(64, 'x'), std::string(64, 'x')},
         {"a long one, shortened in its middle", longName, std::string(31, 'a') + "\u2026" + std::string(31, 'z')},
     };

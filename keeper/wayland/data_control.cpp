@@ -26,12 +26,10 @@ struct DataControlProtocol {
 
 namespace {
 
-constexpr DataControlProtocol kExt{&ext_data_control_manager_v1_interface,
-                                   &ext_data_control_device_v1_interface, &ext_data_control_source_v1_interface,
-                                   &ext_data_control_offer_v1_interface, 1};
-constexpr DataControlProtocol kWlr{&zwlr_data_control_manager_v1_interface,
-                                   &zwlr_data_control_device_v1_interface, &zwlr_data_control_source_v1_interface,
-                                   &zwlr_data_control_offer_v1_interface, 2};
+constexpr DataControlProtocol kExt{&ext_data_control_manager_v1_interface, &ext_data_control_device_v1_interface,
+                                   &ext_data_control_source_v1_interface, &ext_data_control_offer_v1_interface, 1};
+constexpr DataControlProtocol kWlr{&zwlr_data_control_manager_v1_interface, &zwlr_data_control_device_v1_interface,
+                                   &zwlr_data_control_source_v1_interface, &zwlr_data_control_offer_v1_interface, 2};
 
 static_assert(EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE == ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE);
 static_assert(EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE == ZWLR_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE);
@@ -66,8 +64,10 @@ std::unique_ptr<DataControl> DataControl::Connect() {
         reinterpret_cast<decltype(deviceListener.selection)>(&DataControl::OnSelection),
         reinterpret_cast<decltype(deviceListener.finished)>(&DataControl::OnFinished),
         reinterpret_cast<decltype(deviceListener.primary_selection)>(&DataControl::OnPrimarySelection)};
-    wl_proxy_add_listener(self->device_, reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_device_v1_listener*>(&deviceListener)),
-                          self.get());
+    wl_proxy_add_listener(
+        self->device_,
+        reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_device_v1_listener*>(&deviceListener)),
+        self.get());
     // The first selection event comes as the device is bound.
     if (!self->Roundtrip()) return nullptr;
     return self;
@@ -96,9 +96,11 @@ void DataControl::OnGlobal(void* data, wl_registry* registry, unsigned name, con
         if (std::strcmp(interface, protocol->manager->name) != 0) continue;
         // ext-data-control-v1 is preferred where both are offered.
         if (self->manager_ != nullptr && (self->protocol_ == &kExt || protocol == &kWlr)) return;
-        if (self->manager_ != nullptr) Send(self->manager_, ZWLR_DATA_CONTROL_MANAGER_V1_DESTROY, WL_MARSHAL_FLAG_DESTROY);
+        if (self->manager_ != nullptr)
+            Send(self->manager_, ZWLR_DATA_CONTROL_MANAGER_V1_DESTROY, WL_MARSHAL_FLAG_DESTROY);
         self->managerVersion_ = std::min(version, protocol->maxVersion);
-        self->manager_ = static_cast<wl_proxy*>(wl_registry_bind(registry, name, protocol->manager, self->managerVersion_));
+        self->manager_ =
+            static_cast<wl_proxy*>(wl_registry_bind(registry, name, protocol->manager, self->managerVersion_));
         self->protocol_ = protocol;
     }
 }
@@ -109,8 +111,9 @@ void DataControl::OnDataOffer(void* data, void*, void* offer) {
     self->offers_.emplace_back(proxy, std::vector<std::string>{});
     static const zwlr_data_control_offer_v1_listener offerListener{
         reinterpret_cast<decltype(offerListener.offer)>(&DataControl::OnOfferType)};
-    wl_proxy_add_listener(proxy, reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_offer_v1_listener*>(&offerListener)),
-                          self);
+    wl_proxy_add_listener(
+        proxy, reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_offer_v1_listener*>(&offerListener)),
+        self);
 }
 
 void DataControl::OnOfferType(void* data, void* offer, const char* type) {
@@ -121,7 +124,8 @@ void DataControl::OnOfferType(void* data, void* offer, const char* type) {
 
 void DataControl::Forget(wl_proxy* offer) {
     if (offer == nullptr) return;
-    const auto found = std::find_if(offers_.begin(), offers_.end(), [&](const auto& each) { return each.first == offer; });
+    const auto found =
+        std::find_if(offers_.begin(), offers_.end(), [&](const auto& each) { return each.first == offer; });
     if (found == offers_.end()) return;
     Send(offer, ZWLR_DATA_CONTROL_OFFER_V1_DESTROY, WL_MARSHAL_FLAG_DESTROY);
     offers_.erase(found);
@@ -168,8 +172,9 @@ bool DataControl::TakeClipboard(const std::vector<std::string>& types, Sender se
     static const zwlr_data_control_source_v1_listener sourceListener{
         reinterpret_cast<decltype(sourceListener.send)>(&DataControl::OnSend),
         reinterpret_cast<decltype(sourceListener.cancelled)>(&DataControl::OnCancelled)};
-    wl_proxy_add_listener(source_, reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_source_v1_listener*>(&sourceListener)),
-                          this);
+    wl_proxy_add_listener(
+        source_, reinterpret_cast<void (**)(void)>(const_cast<zwlr_data_control_source_v1_listener*>(&sourceListener)),
+        this);
     for (const std::string& type : types)
         wl_proxy_marshal_flags(source_, ZWLR_DATA_CONTROL_SOURCE_V1_OFFER, nullptr, managerVersion_, 0, type.c_str());
     wl_proxy_marshal_flags(device_, ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr, managerVersion_, 0, source_);

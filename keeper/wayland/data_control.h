@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-
 struct wl_display;
 struct wl_registry;
 struct wl_proxy;
@@ -58,8 +57,7 @@ private:
     bool Roundtrip();
     void Forget(wl_proxy* offer);
 
-    static void OnGlobal(void* self, ::wl_registry* registry, unsigned name, const char* interface,
-                         unsigned version);
+    static void OnGlobal(void* self, ::wl_registry* registry, unsigned name, const char* interface, unsigned version);
     static void OnGlobalRemove(void*, ::wl_registry*, unsigned) {}
     static void OnDataOffer(void* self, void* device, void* offer);
     static void OnOfferType(void* self, void* offer, const char* type);

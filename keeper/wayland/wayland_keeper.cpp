@@ -32,7 +32,8 @@ constexpr std::size_t kMaxTransfers = 64;
 // Writes what the reader takes now; false once it is done or gone.
 bool Serve(Transfer& transfer) {
     while (transfer.sent < transfer.data->size()) {
-        const ssize_t n = write(transfer.fd, transfer.data->data() + transfer.sent, transfer.data->size() - transfer.sent);
+        const ssize_t n =
+            write(transfer.fd, transfer.data->data() + transfer.sent, transfer.data->size() - transfer.sent);
         if (n > 0) {
             transfer.sent += static_cast<std::size_t>(n);
             continue;

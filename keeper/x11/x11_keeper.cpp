@@ -25,8 +25,8 @@ public:
     SelectionKeeper(xcb_connection_t* x, const std::string& text, const std::string& latin1)
         : x_(x), text_(text), latin1_(latin1), window_(xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE)) {
         // Pieces of at most 256 KiB, or what the server takes in one request.
-        piece_ = std::min<std::size_t>(256 * 1024,
-                                       static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 1024);
+        piece_ =
+            std::min<std::size_t>(256 * 1024, static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 1024);
     }
 
     // Takes the clipboard from the window it was handed from, and from no
@@ -49,7 +49,8 @@ public:
             const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(x_), &std::free);
             if (!event) return;  // the X session has ended
             switch (event->response_type & 0x7F) {
-                case XCB_SELECTION_CLEAR: return;  // another program took the clipboard
+                case XCB_SELECTION_CLEAR:
+                    return;  // another program took the clipboard
                 case XCB_SELECTION_REQUEST:
                     Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
                     break;
@@ -59,7 +60,8 @@ public:
                 case XCB_DESTROY_NOTIFY:
                     Forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
                     break;
-                default: break;
+                default:
+                    break;
             }
             xcb_flush(x_);
         }
@@ -97,7 +99,7 @@ private:
         if (!inTime || request.selection != clipboard_) {
             property = XCB_ATOM_NONE;
         } else if (target == targets_) {
-            const std::vector<xcb_atom_t> offered = {targets_, timestamp_, utf8_, plainUtf8_,
+            const std::vector<xcb_atom_t> offered = {targets_,  timestamp_,      utf8_, plainUtf8_,
                                                      textAtom_, XCB_ATOM_STRING, plain_};
             xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                                 static_cast<std::uint32_t>(offered.size()), offered.data());
@@ -162,8 +164,7 @@ private:
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
     const xcb_atom_t clipboard_ = Atom("CLIPBOARD"), targets_ = Atom("TARGETS"), timestamp_ = Atom("TIMESTAMP"),
                      utf8_ = Atom("UTF8_STRING"), textAtom_ = Atom("TEXT"),
-                     plainUtf8_ = Atom("text/plain;charset=utf-8"), plain_ = Atom("text/plain"),
-                     incr_ = Atom("INCR");
+                     plainUtf8_ = Atom("text/plain;charset=utf-8"), plain_ = Atom("text/plain"), incr_ = Atom("INCR");
 };
 
 }  // namespace
@@ -178,7 +179,7 @@ std::optional<std::uint32_t> ParseOwnerWindow(const char* text) {
 
 int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& latin1, void (*sayKept)()) {
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                                 &xcb_disconnect);
+                                                                                  &xcb_disconnect);
     if (xcb_connection_has_error(connection.get())) return keeper::kExitFailed;
     SelectionKeeper selection(connection.get(), text, latin1);
     if (!selection.TakeOver(owner)) return keeper::kExitDone;

@@ -19,8 +19,8 @@ using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 // The atom of a name; with onlyIfExists, none for a name nobody has used.
 inline xcb_atom_t InternAtom(xcb_connection_t* x, const char* name, bool onlyIfExists = false) {
     const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            x, xcb_intern_atom(x, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }

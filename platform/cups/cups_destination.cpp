@@ -88,7 +88,8 @@ void CancelOnceAnswering(std::string printer, int job) {
             std::unique_ptr<http_t, HttpClose> http(
                 httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 1000, nullptr));
             if (http) {
-                httpSetTimeout(http.get(), 1, [](http_t*, void*) { return 0; }, nullptr);
+                httpSetTimeout(
+                    http.get(), 1, [](http_t*, void*) { return 0; }, nullptr);
                 if (cupsCancelJob2(http.get(), printer.c_str(), job, 0) == IPP_STATUS_OK) return;
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -105,7 +106,7 @@ public:
         // A copy that failed (CUPS could not allocate it) leaves nothing to use.
         if (count_ <= 0 || dest_ == nullptr) {
             FailPrinting(std::string("the printer ") + Quoted(dest.name) + " cannot be used: " +
-                 (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "out of memory"));
+                         (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "out of memory"));
         }
     }
     ~CupsDestination() override { cupsFreeDests(count_, dest_); }
@@ -209,7 +210,9 @@ private:
     cups_dinfo_t* Info() {
         if (!info_) {
             info_.reset(cupsCopyDestInfo(http_, dest_));
-            if (!info_) FailPrinting("cannot ask the printer " + Quoted(dest_->name) + " about itself: " + cupsLastErrorString());
+            if (!info_)
+                FailPrinting("cannot ask the printer " + Quoted(dest_->name) +
+                             " about itself: " + cupsLastErrorString());
         }
         return info_.get();
     }
@@ -245,7 +248,7 @@ std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
 
 // What the program looks up once the module is loaded.
 extern "C" {
-__attribute__((visibility("default"))) extern const platform::cups::OpenDestinationFunction
-    quarvel_open_default_destination;
+__attribute__((
+    visibility("default"))) extern const platform::cups::OpenDestinationFunction quarvel_open_default_destination;
 const platform::cups::OpenDestinationFunction quarvel_open_default_destination = &platform::cups::OpenDefault;
 }

@@ -19,7 +19,7 @@
 namespace platform::qt {
 namespace {
 
-constexpr int kKeptWaitMs = 2000;  // for Qt to hear that the keeper has the clipboard
+constexpr int kKeptWaitMs = 2000;     // for Qt to hear that the keeper has the clipboard
 constexpr int kManagerWaitMs = 1000;  // for the clipboard manager to say it saved it
 
 // An X server that a Wayland compositor runs (XWayland): its clients are

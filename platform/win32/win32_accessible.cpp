@@ -9,8 +9,8 @@ namespace platform::win32 {
 
 AccessibleNames::AccessibleNames() {
     void* service = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                   &service))) {
+    if (SUCCEEDED(
+            CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &service))) {
         service_ = static_cast<IAccPropServices*>(service);
     }
 }

@@ -14,7 +14,9 @@ namespace {
 // background it is drawn on (title-bar text is black on current Windows):
 // then the one of black and white that reads on that background.
 COLORREF Readable(COLORREF text, COLORREF back) {
-    const auto luminance = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+    const auto luminance = [](COLORREF c) {
+        return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+    };
     if (std::abs(luminance(text) - luminance(back)) >= 96) return text;
     return luminance(back) < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0);
 }
@@ -89,7 +91,8 @@ RECT Win32Control::Bounds(double dpi) const {
 
 void Win32Control::Place(double dpi) {
     const RECT r = Bounds(dpi);
-    SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SetFont(MakeFont(spec_.font.value_or(FontSpec{}), dpi));
 }
 

@@ -104,8 +104,8 @@ protected:
 
     // Makes the child window, its messages reaching Procedure first;
     // RuntimeError 7 when it cannot be made.
-    Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style,
-                 DWORD exStyle = 0, const std::wstring& caption = {}, Naming naming = Naming::Caption);
+    Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style, DWORD exStyle = 0,
+                 const std::wstring& caption = {}, Naming naming = Naming::Caption);
 
     virtual LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,7 +129,7 @@ private:
     OwnedFont font_;
     OwnedBrush backBrush_;  // its own background, if it has one
     COLORREF foreColor_ = 0;
-    OwnedWindow hwnd_;      // destroyed before its font
+    OwnedWindow hwnd_;  // destroyed before its font
     WNDPROC system_ = nullptr;
 };
 

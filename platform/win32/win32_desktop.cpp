@@ -97,9 +97,8 @@ int Win32Desktop::Run(Window& mainWindow) {
     MSG message;
     while (!Ending() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
-        const bool ours = root != nullptr && std::any_of(windows_.begin(), windows_.end(), [root](const Win32Window* w) {
-                              return w->Hwnd() == root;
-                          });
+        const bool ours = root != nullptr && std::any_of(windows_.begin(), windows_.end(),
+                                                         [root](const Win32Window* w) { return w->Hwnd() == root; });
         if (ours && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -45,7 +45,6 @@ public:
     HWND Owner() const;
 
 private:
-
     double dpi_ = 96.0;
     bool oleStarted_ = false;
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started

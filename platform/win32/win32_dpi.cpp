@@ -9,9 +9,9 @@ namespace {
 
 // The calls, where this Windows has them.
 struct DpiCalls {
-    BOOL(WINAPI* setProcessDpiAwarenessContext)(HANDLE) = nullptr;                 // Windows 10 1703
-    UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;                                 // Windows 10 1607
-    int(WINAPI* getSystemMetricsForDpi)(int, UINT) = nullptr;                      // Windows 10 1607
+    BOOL(WINAPI* setProcessDpiAwarenessContext)(HANDLE) = nullptr;                      // Windows 10 1703
+    UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;                                      // Windows 10 1607
+    int(WINAPI* getSystemMetricsForDpi)(int, UINT) = nullptr;                           // Windows 10 1607
     BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;  // Windows 10 1607
     BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, PVOID, UINT, UINT) = nullptr;  // Windows 10 1607
 };
@@ -87,8 +87,7 @@ NONCLIENTMETRICSW NonClientMetrics(double dpi) {
     // The system gives its fonts for the DPI it started with.
     const int system = SystemDpi();
     if (system > 0 && std::lround(dpi) != system) {
-        metrics.lfMessageFont.lfHeight =
-            static_cast<LONG>(std::lround(metrics.lfMessageFont.lfHeight * dpi / system));
+        metrics.lfMessageFont.lfHeight = static_cast<LONG>(std::lround(metrics.lfMessageFont.lfHeight * dpi / system));
     }
     return metrics;
 }

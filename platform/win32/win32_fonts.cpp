@@ -61,9 +61,14 @@ OwnedFont MakeFont(const FontSpec& spec, double dpi) {
     font.lfItalic = FALSE;
     font.lfCharSet = DEFAULT_CHARSET;
     switch (spec.fallback) {
-        case FontFamily::Monospace: font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; break;
-        case FontFamily::Serif: font.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN; break;
-        case FontFamily::SansSerif: break;
+        case FontFamily::Monospace:
+            font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            break;
+        case FontFamily::Serif:
+            font.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+            break;
+        case FontFamily::SansSerif:
+            break;
     }
     return OwnedFont(CreateFontIndirectW(&font));
 }

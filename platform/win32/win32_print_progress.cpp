@@ -37,8 +37,8 @@ public:
         if (owner != nullptr) GetWindowRect(owner, &over);
         const int width = frame.right - frame.left, height = frame.bottom - frame.top;
         window_.reset(CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"Quarvel", style,
-                                      (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2, width,
-                                      height, owner, nullptr, GetModuleHandleW(nullptr), this));
+                                      (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2,
+                                      width, height, owner, nullptr, GetModuleHandleW(nullptr), this));
         if (!window_) return;  // the job goes on without showing its progress
         font_ = MakeFont(FontSpec{}, dpi);
         label_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, px(16), px(16),
@@ -47,7 +47,8 @@ public:
                                   px(216), px(52), px(88), px(28), window_.get(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelId)), GetModuleHandleW(nullptr),
                                   nullptr);
-        for (HWND control : {label_, cancel_}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+        for (HWND control : {label_, cancel_})
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
         Update();
     }
 

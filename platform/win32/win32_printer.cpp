@@ -146,7 +146,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Printer> DefaultGdiPrinter(PrintJob& job) {
-    const auto noDefault = [](DWORD error) { FailPrinting("there is no default printer (" + SystemMessage(error) + ")"); };
+    const auto noDefault = [](DWORD error) {
+        FailPrinting("there is no default printer (" + SystemMessage(error) + ")");
+    };
     DWORD size = 0;
     GetDefaultPrinterW(nullptr, &size);
     if (size == 0) noDefault(GetLastError());

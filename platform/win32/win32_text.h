@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace platform::win32 {
 
 std::wstring Widen(std::string_view utf8);

@@ -13,7 +13,8 @@ namespace platform::win32 {
 namespace {
 
 OwnedIcon LoadIconSized(const std::wstring& name, int size) {
-    return OwnedIcon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, size, size, 0)));
+    return OwnedIcon(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_ICON, size, size, 0)));
 }
 
 }  // namespace
@@ -71,9 +72,9 @@ void Win32Window::Keep(std::unique_ptr<Win32Control> made) {
     const ControlRef ref = control.Ref();
     const bool clicks = Clicks(ref);
     if (clicks != control.ClickNotification().has_value()) {
-        throw std::logic_error(control.Name() + " is " + std::string(KindOf(ref)) +
-                               (clicks ? ", which clicks, but says no notification"
-                                       : ", which never clicks, but says a notification"));
+        throw std::logic_error(
+            control.Name() + " is " + std::string(KindOf(ref)) +
+            (clicks ? ", which clicks, but says no notification" : ", which never clicks, but says a notification"));
     }
     AddControl(control.Name(), ref);
 }

@@ -168,8 +168,10 @@ void Calculator::WritePort(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, vo
         if (value >= 0x20 && value <= 0x2E) calc->lcdColumn_ = value - 0x20;
     } else if ((port & 0xFF) == 0x11) {
         if (calc->lcdColumn_ < 12) calc->lcd[static_cast<std::size_t>(calc->lcdRow_ * 12 + calc->lcdColumn_)] = value;
-        if (calc->lcdRowIncrement_) calc->lcdRow_ = (calc->lcdRow_ + 1) % 64;
-        else calc->lcdColumn_ = (calc->lcdColumn_ + 1) % 15;
+        if (calc->lcdRowIncrement_)
+            calc->lcdRow_ = (calc->lcdRow_ + 1) % 64;
+        else
+            calc->lcdColumn_ = (calc->lcdColumn_ + 1) % 15;
     }
     calc->LcdBusy();
 }

@@ -121,11 +121,7 @@ TEST_CASE("Brumm's Large Sprite Routine XORs a sprite of any width into the grap
         std::vector<int> xs;
     };
     const Case cases[] = {
-        {1, 5, {0, 3, 88}},
-        {2, 9, {0, 1, 6, 7, 8, 45, 80}},
-        {3, 4, {0, 5, 72}},
-        {12, 64, {0}},
-        {4, 16, {2, 29, 63}},
+        {1, 5, {0, 3, 88}}, {2, 9, {0, 1, 6, 7, 8, 45, 80}}, {3, 4, {0, 5, 72}}, {12, 64, {0}}, {4, 16, {2, 29, 63}},
     };
     unsigned seed = 7;
     for (const Case& c : cases) {
@@ -186,18 +182,12 @@ TEST_CASE("OP1 to De gives the whole part of the real in OP1, carry when it does
         int de;  // -1: carry set
     };
     const Case cases[] = {
-        {"0", Real(false, 0, ""), 0},
-        {"7", Real(false, 0, "7"), 7},
-        {"10", Real(false, 1, "1"), 10},
-        {"123.9", Real(false, 2, "1239"), 123},
-        {"-123", Real(true, 2, "123"), 123},
-        {"0.5", Real(false, -1, "5"), 0},
-        {"4096", Real(false, 3, "4096"), 4096},
-        {"65535", Real(false, 4, "65535"), 65535},
-        {"65536", Real(false, 4, "65536"), -1},
-        {"99999", Real(false, 4, "99999"), -1},
-        {"100000", Real(false, 5, "1"), -1},
-        {"1E99", Real(false, 99, "1"), -1},
+        {"0", Real(false, 0, ""), 0},           {"7", Real(false, 0, "7"), 7},
+        {"10", Real(false, 1, "1"), 10},        {"123.9", Real(false, 2, "1239"), 123},
+        {"-123", Real(true, 2, "123"), 123},    {"0.5", Real(false, -1, "5"), 0},
+        {"4096", Real(false, 3, "4096"), 4096}, {"65535", Real(false, 4, "65535"), 65535},
+        {"65536", Real(false, 4, "65536"), -1}, {"99999", Real(false, 4, "99999"), -1},
+        {"100000", Real(false, 5, "1"), -1},    {"1E99", Real(false, 99, "1"), -1},
     };
     Calculator calc("OP1.txt");
     for (const Case& c : cases) {
@@ -277,13 +267,19 @@ TEST_CASE("String Input takes letters, digits and spaces, with DEL and a length 
     };
     const Case cases[] = {
         {"letters, space, digit, DEL",
-         10, 0,
+         10,
+         0,
          {Letter('H'), Letter('I'), kSpace, Digit('4'), kDel, Digit('2'), kClear, kEnter},
          {"HI 2", 4, "HI 2            ", "", 0, 4}},
-        {"no more than the limit", 3, 0,
-         {Letter('A'), Letter('B'), Letter('C'), Letter('D'), kEnter}, {"ABC", 3, "ABC             ", "", 0, 3}},
+        {"no more than the limit",
+         3,
+         0,
+         {Letter('A'), Letter('B'), Letter('C'), Letter('D'), kEnter},
+         {"ABC", 3, "ABC             ", "", 0, 3}},
         {"DEL with nothing typed", 5, 0, {kDel, Letter('Z'), kEnter}, {"Z", 1, "Z               ", "", 0, 1}},
-        {"DEL back across the end of a row", 5, 15,
+        {"DEL back across the end of a row",
+         5,
+         15,
          {Letter('A'), Letter('B'), kDel, kDel, Letter('Q'), kEnter},
          {"Q", 1, "               Q", "                ", 1, 0}},
         {"ENTER at once", 5, 0, {kEnter}, {"", 0, "", "", 0, 0}},
@@ -307,7 +303,7 @@ TEST_CASE("String Input takes letters, digits and spaces, with DEL and a length 
         CHECK(calc.memory[Calculator::kCurRow] == c.expected.cursorRow);
         CHECK(calc.memory[Calculator::kCurCol] == c.expected.cursorColumn);
         for (std::uint8_t flags : calc.shiftFlagsAtGetKey) CHECK((flags & 0x50) == 0x50);  // alpha-lock on
-        CHECK((calc.memory[Calculator::kShiftFlags] & 0x50) == 0);                          // and off after
+        CHECK((calc.memory[Calculator::kShiftFlags] & 0x50) == 0);                         // and off after
     }
 }
 
@@ -325,14 +321,9 @@ TEST_CASE("Numeric Input reads a number up to 65535, with DEL, ignoring what doe
         const char* shown;
     };
     const Case cases[] = {
-        {"123<4", 124, 3, "124"},
-        {"655365", 65535, 5, "65535"},  // the fifth key, 6, would make 65536
-        {"123456", 12345, 5, "12345"},
-        {"7A8", 78, 2, "78"},
-        {"<<5", 5, 1, "5"},
-        {"", 0, 0, ""},
-        {"0042", 42, 4, "0042"},
-        {"000001", 0, 5, "00000"},  // five digits at most, leading zeros too
+        {"123<4", 124, 3, "124"},      {"655365", 65535, 5, "65535"},  // the fifth key, 6, would make 65536
+        {"123456", 12345, 5, "12345"}, {"7A8", 78, 2, "78"},          {"<<5", 5, 1, "5"}, {"", 0, 0, ""},
+        {"0042", 42, 4, "0042"},       {"000001", 0, 5, "00000"},  // five digits at most, leading zeros too
         {"99999", 9999, 4, "9999"},
     };
     for (const Case& c : cases) {

@@ -37,7 +37,7 @@ bool Answered(xcb_connection_t* x) {
 
 int main(int argc, char** argv) {
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                                 &xcb_disconnect);
+                                                                                  &xcb_disconnect);
     xcb_connection_t* x = connection.get();
     if (xcb_connection_has_error(x)) return 1;
     const std::string command = argc > 1 ? argv[1] : "";

@@ -119,7 +119,10 @@ public:
     std::size_t Free() const {
         std::vector<HBRUSH> probe;
         while (probe.size() < 10 * kLeft)
-            if (HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6))) probe.push_back(brush); else break;
+            if (HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6)))
+                probe.push_back(brush);
+            else
+                break;
         for (HBRUSH brush : probe) DeleteObject(brush);
         return probe.size();
     }
@@ -220,7 +223,8 @@ TEST_CASE("routine files on Windows: opened, then examined; too large or too lon
     GetCurrentDirectoryW(MAX_PATH, previous);
     SetCurrentDirectoryW(folder.c_str());
     const auto write = [](const std::string& bytes) {
-        HANDLE file = CreateFileW(L"rand.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(L"rand.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         REQUIRE(file != INVALID_HANDLE_VALUE);
         DWORD written = 0;
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -238,7 +242,8 @@ TEST_CASE("routine files on Windows: opened, then examined; too large or too lon
         {"a folder", [] { CreateDirectoryW(L"rand.txt", nullptr); }, 75, "is a folder, not a file"},
         {"larger than 1 MiB", [&] { write(std::string(quarvel::kMaxRoutineFileBytes + 1, '\n')); }, 7,
          "is 1048577 bytes long"},
-        {"a line too long", [&] { write("ld a,1\r\n" + std::string(10001, ';')); }, 7, "has a line 10001 characters long (line 2)"},
+        {"a line too long", [&] { write("ld a,1\r\n" + std::string(10001, ';')); }, 7,
+         "has a line 10001 characters long (line 2)"},
         {"a routine, bytes as they are", [&] { write(std::string("ld a,1\r\n\0\x93", 10)); }, 0, ""},
     };
     for (const Case& c : cases) {
@@ -286,7 +291,8 @@ TEST_CASE("a clipboard that does not take the text is error 521 in Windows' word
         FAIL("no error");
     } catch (const quarvel::RuntimeError& e) {
         CHECK(e.Number() == quarvel::kCantOpenClipboard);
-        CHECK(std::string(e.what()) == "Can't open Clipboard: " + platform::win32::SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
+        CHECK(std::string(e.what()) ==
+              "Can't open Clipboard: " + platform::win32::SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
     REQUIRE(given != nullptr);
     CHECK(GlobalSize(given) == 0);  // freed: no such memory any more
@@ -362,8 +368,8 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
         const wchar_t* name;
     };
     const Expected expected[] = {
-        {"Picture1", L"Banner"},          {"rouTxt", L"Routine text"},  {"Command1", L"Add to Clip Board"},
-        {"Command2", L"About"},           {"Command3", L"Quit"},        {"Print", L"Print Routine"},
+        {"Picture1", L"Banner"}, {"rouTxt", L"Routine text"}, {"Command1", L"Add to Clip Board"},
+        {"Command2", L"About"},  {"Command3", L"Quit"},       {"Print", L"Print Routine"},
     };
     std::vector<HWND> children;
     for (HWND child = GetWindow(main, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -402,8 +408,9 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
     std::vector<std::wstring> heard;
     for (HWND child = GetWindow(aboutWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
         heard.push_back(Hear(child).name);
-    const std::vector<std::wstring> wanted = {L"Banner",  L"Created by - Dravik", L"Special Thanks", L"Tessoly",
-                                              L"All of the authors of there routines", L"Close"};
+    const std::vector<std::wstring> wanted = {
+        L"Banner", L"Created by - Dravik", L"Special Thanks", L"Tessoly", L"All of the authors of there routines",
+        L"Close"};
     CHECK(heard == wanted);
 }
 

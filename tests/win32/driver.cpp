@@ -43,8 +43,8 @@ void Require(bool ok, const std::string& what) {
 
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
     return out;
@@ -54,10 +54,14 @@ std::string Narrow(const std::wstring& text) {
 std::string Shown(const std::wstring& text) {
     std::string out;
     for (const char c : Narrow(text)) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
     }
     return out;
 }
@@ -224,7 +228,8 @@ DWORD ExitCode(const Program& program, int milliseconds = 10000) {
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void Pick(HWND main, HWND list, const std::wstring& entry) {
-    const LRESULT row = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
+    const LRESULT row =
+        SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
     Check(row != LB_ERR, "the list holds " + Narrow(entry));
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -333,9 +338,9 @@ void Layout(Session& s) {
         const char* name;
     };
     const Place places[] = {
-        {m.edit, 120, 2640, 3375, 4095, "rouTxt"},     {m.list, 3600, 2640, 2415, 1620, "Routines"},
-        {m.copy, 3960, 4440, 1815, 495, "Command1"},   {m.print, 3960, 5040, 1815, 495, "Print"},
-        {m.about, 3960, 5640, 1815, 495, "Command2"},  {m.quit, 3960, 6240, 1815, 495, "Command3"},
+        {m.edit, 120, 2640, 3375, 4095, "rouTxt"},    {m.list, 3600, 2640, 2415, 1620, "Routines"},
+        {m.copy, 3960, 4440, 1815, 495, "Command1"},  {m.print, 3960, 5040, 1815, 495, "Print"},
+        {m.about, 3960, 5640, 1815, 495, "Command2"}, {m.quit, 3960, 6240, 1815, 495, "Command3"},
     };
     for (const Place& p : places) {
         const RECT r = ClientPlace(m.form, p.control);
@@ -354,10 +359,16 @@ void Layout(Session& s) {
 
 void ListAndTabs(Session& s) {
     const MainWindow& m = s.m;
-    const wchar_t* const order[] = {L"Brumm's Large Sprite Routine", L"De to OP1", L"Detect Program",
-                                    L"Ditmo Sprite Routine", L"Fast Buffer copy Routine",
-                                    L"Kestrin Find Pixel Routine", L"Numeric Input", L"OP1 to De",
-                                    L"Random Number", L"String Input"};
+    const wchar_t* const order[] = {L"Brumm's Large Sprite Routine",
+                                    L"De to OP1",
+                                    L"Detect Program",
+                                    L"Ditmo Sprite Routine",
+                                    L"Fast Buffer copy Routine",
+                                    L"Kestrin Find Pixel Routine",
+                                    L"Numeric Input",
+                                    L"OP1 to De",
+                                    L"Random Number",
+                                    L"String Input"};
     bool sorted = SendMessageW(m.list, LB_GETCOUNT, 0, 0) == 10;
     for (int row = 0; row < 10 && sorted; ++row) {
         wchar_t text[64] = {};
@@ -423,7 +434,8 @@ void Copying(Session& s) {
     CheckText(ClipboardText(), L"; De\n\tld a,1\n", "the clipboard holds De.txt exactly");
     bool others = false;
     for (UINT format : ClipboardFormats())
-        others = others || (format != CF_UNICODETEXT && format != CF_TEXT && format != CF_OEMTEXT && format != CF_LOCALE);
+        others =
+            others || (format != CF_UNICODETEXT && format != CF_TEXT && format != CF_OEMTEXT && format != CF_LOCALE);
     Check(!others, "the copy leaves the text alone on the clipboard: another program's form is gone");
     DWORD start = 1, end = 0;
     SendMessageW(m.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -472,9 +484,9 @@ void ControlCharacters(Session& s) {
     const MainWindow& m = s.m;
     struct Case {
         const char* name;
-        std::string file;      // its bytes
-        std::wstring shown;    // in the text box
-        std::wstring copied;   // on the clipboard
+        std::string file;     // its bytes
+        std::wstring shown;   // in the text box
+        std::wstring copied;  // on the clipboard
     };
     const Case cases[] = {
         {"C0, DEL, C1 and NUL show as U+FFFD", std::string("\x01\x1b\x7f\x81\0\tx\r\n", 9),
@@ -552,9 +564,10 @@ void QuitKeepsTheCopy(Session& s) {
     if (later == L"; De\n\tld a,1\n") {
         Check(true, "and still " + std::to_string(kUserPasteMs / 1000) + " s later, when a user would paste");
     } else {
-        std::printf("note: %d s after the program ended Wine's clipboard holds \"%s\": Wine drops an ended "
-                    "program's text (Windows keeps it); not counted\n",
-                    kUserPasteMs / 1000, Shown(later).c_str());
+        std::printf(
+            "note: %d s after the program ended Wine's clipboard holds \"%s\": Wine drops an ended "
+            "program's text (Windows keeps it); not counted\n",
+            kUserPasteMs / 1000, Shown(later).c_str());
     }
 }
 
@@ -630,7 +643,8 @@ int PrintCancelled(const std::wstring& exe, const std::wstring& folder) {
     const auto clicked = std::chrono::steady_clock::now();
     Click(m.print);
     HWND progress = WaitForTop(program, L"QuarvelProgress", L"Quarvel");
-    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+    const auto shown =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
     Check(progress != nullptr, "a long print job shows its progress");
     if (progress == nullptr) return failures;
     Check(shown.count() >= 450 && shown.count() <= 2000,
@@ -663,7 +677,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring exe = argv[1], scenario = argv[2];
     const std::wstring folder = TempFolder();
-    for (const auto& file : kFiles) Write(folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0])), file[1]);
+    for (const auto& file : kFiles)
+        Write(folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0])), file[1]);
 
     int result = 2;
     try {
@@ -675,7 +690,8 @@ int wmain(int argc, wchar_t** argv) {
         result = 1;
     }
 
-    for (const auto& file : kFiles) DeleteFileW((folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0]))).c_str());
+    for (const auto& file : kFiles)
+        DeleteFileW((folder + L"\\" + std::wstring(file[0], file[0] + std::strlen(file[0]))).c_str());
     RemoveDirectoryW(folder.c_str());
     // The closing line the test runner looks for: without it, the driver did
     // not run to its end.

@@ -25,7 +25,8 @@ platform::WindowSpec MakeLayout() {
     const FontSpec calculator{.face = "Ti92Pluspc", .fallback = FontFamily::Monospace, .points = 8.25, .weight = 400};
 
     // The banner from its top-left corner: only its top strip fits.
-    ControlSpec& picture = form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {360, 120, 5895, 855});
+    ControlSpec& picture =
+        form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {360, 120, 5895, 855});
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel";
     label("Label1", {1320, 1080, 3855, 255}, "Created by - Dravik",

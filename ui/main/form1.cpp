@@ -25,7 +25,8 @@ platform::WindowSpec MakeLayout() {
         .icon = "quarvel.ico",
         .controls = {},
     };
-    ControlSpec& picture = form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {120, 120, 5895, 2055});
+    ControlSpec& picture =
+        form.Add("Picture1", platform::PictureBoxKind{.picture = "banner.jpg"}, {120, 120, 5895, 2055});
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel, Z80 routine library for calculator programs";
 
@@ -58,13 +59,14 @@ const platform::WindowSpec& Form1::Layout() {
 
 Form1::Form1(platform::Desktop& desktop)
     : desktop_(desktop),
-      window_(desktop.NewWindow(Layout(), {
-                                              {"Routines", [this] { Routines_Click(); }},
-                                              {"Command1", [this] { Command1_Click(); }},
-                                              {"Command2", [this] { Command2_Click(); }},
-                                              {"Command3", [this] { Command3_Click(); }},
-                                              {"Print", [this] { Print_Click(); }},
-                                          })),
+      window_(desktop.NewWindow(Layout(),
+                                {
+                                    {"Routines", [this] { Routines_Click(); }},
+                                    {"Command1", [this] { Command1_Click(); }},
+                                    {"Command2", [this] { Command2_Click(); }},
+                                    {"Command3", [this] { Command3_Click(); }},
+                                    {"Print", [this] { Print_Click(); }},
+                                })),
       rouTxt(window_->Take<platform::TextBox>("rouTxt")),
       Routines(window_->Take<platform::ListBox>("Routines")) {}
 

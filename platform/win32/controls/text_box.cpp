@@ -60,9 +60,7 @@ protected:
         const std::wstring shown = WindowTextOf(Hwnd());
         return Narrow(std::wstring_view(shown).substr(std::min<std::size_t>(start, shown.size()), end - start));
     }
-    void SelectShown(std::size_t start, std::size_t end) override {
-        SendMessageW(Hwnd(), EM_SETSEL, start, end);
-    }
+    void SelectShown(std::size_t start, std::size_t end) override { SendMessageW(Hwnd(), EM_SETSEL, start, end); }
 
     // A multi-line edit control asks for every key, Tab included; here Tab
     // moves the focus on, as everywhere else in the window, and Ctrl+Tab
