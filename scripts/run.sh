@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh run
-cmake --preset default -DQUARVEL_TESTS=OFF >/dev/null
-cmake --build --preset default
+# A build folder of its own (build/run), so that the tests' build is never
+# reconfigured by it, nor it by them.
+cmake --preset run >/dev/null
+cmake --build --preset run
 cd samples
-exec ../build/default/quarvel
+exec ../build/run/quarvel

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quarvel and runs every test: once in the normal build, once with
+# Checks that the code is formatted (.clang-format), then builds Quarvel and
+# runs every test: once in the normal build, once with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzzers, each for
 # a bounded time; then the Windows program: the shipped 32-bit build under
 # Wine's 32-bit loader (skipped, with the reason, on a machine that cannot run
@@ -8,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
+echo "=== formatting (clang-format)"
+git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror ||
+    { echo "Not formatted: run clang-format -i on the files above." >&2; exit 1; }
 for preset in default sanitize; do
     echo "=== $preset build"
     cmake --preset "$preset" -DQUARVEL_TESTS=ON >/dev/null
