@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,15 +143,23 @@ struct MainWindow {
         QApplication::processEvents();
     }
 
-    // Picks a row as the list's keyboard handling would, and paints the result.
-    void Pick(int row) {
-        list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    // Selects the routine of this name as the list's keyboard handling would.
+    void Select(const char* name) {
+        const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        if (found.size() != 1) std::abort();
+        list->setCurrentItem(found.front(), QItemSelectionModel::ClearAndSelect);
+    }
+
+    // Selects it, and paints the result.
+    void Pick(const char* name) {
+        Select(name);
         box->viewport()->repaint();
         QApplication::processEvents();
     }
 };
 
-constexpr int kRandomNumber = 8, kOp1ToDe = 7;  // rows: rand.txt, OP1.txt
+constexpr const char* kRandomNumber = "Random Number";  // rand.txt
+constexpr const char* kOp1ToDe = "OP1 to De";           // OP1.txt
 
 // --- pick ----------------------------------------------------------------------
 
@@ -296,7 +305,7 @@ void Soak() {
     std::size_t fdsAt10 = 0;
     long rssAt10 = 0;
     for (int i = 1; i <= 10000; ++i) {
-        main.list->setCurrentRow(i % 2 == 0 ? kRandomNumber : kOp1ToDe, QItemSelectionModel::ClearAndSelect);
+        main.Select(i % 2 == 0 ? kRandomNumber : kOp1ToDe);
         QCoreApplication::processEvents();
         if (i == 10) {
             fdsAt10 = OpenDescriptors();

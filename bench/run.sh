@@ -8,7 +8,7 @@
 # windows64) presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source tests/e2e/x_server.sh
+source tests/shared/desktop_test.sh
 measures=("$@")
 [ ${#measures[@]} -gt 0 ] || measures=(startup pick worst soak)
 

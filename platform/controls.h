@@ -154,15 +154,7 @@ struct PictureBoxKind {
 
 using ControlKind = std::variant<PictureBoxKind, TextBoxKind, ListBoxKind, PushButtonKind, LabelKind>;
 
-// The makers, one per kind, each defined by each backend in a file of its
-// own. A maker builds the control from its row into the window being built,
-// which is the backend's own ControlSite.
-struct ControlSpec;
-class ControlSite;
-void Make(const ControlSpec& row, const TextBoxKind& kind, ControlSite& site);
-void Make(const ControlSpec& row, const ListBoxKind& kind, ControlSite& site);
-void Make(const ControlSpec& row, const PushButtonKind& kind, ControlSite& site);
-void Make(const ControlSpec& row, const LabelKind& kind, ControlSite& site);
-void Make(const ControlSpec& row, const PictureBoxKind& kind, ControlSite& site);
+// Each backend declares a maker per kind beside its own control site
+// (QtControlSite, Win32ControlSite), and defines each in a file of its own.
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "routines/file_probe.h"
+#include "routines/file_reading.h"
 #include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
-#include "routines/text_shown.h"
+#include "routines/unicode_text.h"
 
 namespace quarvel {
 namespace {

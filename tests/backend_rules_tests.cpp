@@ -58,6 +58,17 @@ TEST_CASE("a text box gives back what it was given until edited, then its text i
     }
 }
 
+TEST_CASE("a text with no break, given after one with breaks, is edited in the backend's own breaks") {
+    for (const LineBreak native : {LineBreak::CrLf, LineBreak::Lf}) {
+        CAPTURE(static_cast<int>(native));
+        FakeTextBox box(native, "|");
+        box.SetText(native == LineBreak::CrLf ? "a\nb\n" : "a\r\nb\r\n");
+        box.SetText("ret");
+        box.Type("ret|x");
+        CHECK(box.Text() == (native == LineBreak::CrLf ? "ret\r\nx" : "ret\nx"));
+    }
+}
+
 TEST_CASE("a text box's selection is clamped, and a whole selection gives the exact text") {
     FakeTextBox box(LineBreak::CrLf, "|");
     box.SetText("ab\ncd\r\nef");  // shown as "ab|cd|ef", LF style

@@ -137,19 +137,19 @@ TEST_CASE("moving through the list with the keys loads each entry's own file") {
 
 TEST_CASE("a click loads, a second click on the same entry reads the file again, an edit is lost") {
     MainWindow main;
-    main.Click(1);  // De to OP1
+    main.Pick("De to OP1");
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 
     main.folder.Write("De.txt", "changed on disk\n");
-    main.Click(1);
+    main.Pick("De to OP1");
     CHECK(main.Text() == "changed on disk\n");
 
     main.rouTxt->setFocus();
     QTest::keyClicks(main.rouTxt, "my own edit");
     CHECK(main.Text().find("my own edit") != std::string::npos);
-    main.Click(7);  // OP1 to De
+    main.Pick("OP1 to De");
     CHECK(main.Text() == RoutineFileText({"OP1 to De", "OP1.txt"}));
-    main.Click(1);
+    main.Pick("De to OP1");
     CHECK(main.Text() == "changed on disk\n");
 }
 
@@ -175,7 +175,7 @@ TEST_CASE("the text box gives back its text with the loaded file's line breaks")
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
         main.folder.Write("rand.txt", c.file);
-        main.Click(8);  // Random Number
+        main.Pick("Random Number");
         CHECK(main.Text() == c.file);
         CHECK(main.rouTxt->blockCount() == c.lines);
 
@@ -190,7 +190,7 @@ TEST_CASE("the text box gives back its text with the loaded file's line breaks")
 
 TEST_CASE("a routine file that cannot be read is reported, and nothing else changes") {
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     const std::string before = RoutineFileText({"De to OP1", "De.txt"});
     REQUIRE(main.Text() == before);
 
@@ -198,18 +198,19 @@ TEST_CASE("a routine file that cannot be read is reported, and nothing else chan
     std::filesystem::remove("Large.txt");
     std::filesystem::create_directory("Large.txt");
     struct Case {
-        int row;
+        const char* routine;
         const char* start;
         const char* file;
     };
     const Case cases[] = {
-        {6, "Run-time error '53':\n\nFile not found: \"Num.txt\" in the folder \"", "Num.txt"},
-        {0, "Run-time error '75':\n\nPath/File access error: \"Large.txt\" in the folder \"", "Large.txt"},
+        {"Numeric Input", "Run-time error '53':\n\nFile not found: \"Num.txt\" in the folder \"", "Num.txt"},
+        {"Brumm's Large Sprite Routine",
+         "Run-time error '75':\n\nPath/File access error: \"Large.txt\" in the folder \"", "Large.txt"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.file);
         main.desktop.messages.clear();
-        main.Click(c.row);
+        main.Pick(c.routine);
         REQUIRE(main.desktop.messages.size() == 1);
         const auto& message = main.desktop.messages[0];
         CHECK(message.title == "Quarvel");
@@ -221,7 +222,7 @@ TEST_CASE("a routine file that cannot be read is reported, and nothing else chan
 
     // The program goes on: the next pick works.
     main.desktop.messages.clear();
-    main.Click(8);
+    main.Pick("Random Number");
     CHECK(main.Text() == RoutineFileText({"Random Number", "rand.txt"}));
     CHECK(main.desktop.messages.empty());
 }
@@ -230,7 +231,7 @@ TEST_CASE("started from a folder without the files, a pick reports error 53 nami
     MainWindow main(false);
     std::filesystem::create_directory("<b>routines");
     std::filesystem::current_path("<b>routines");
-    main.Click(0);
+    main.Pick("Brumm's Large Sprite Routine");
     REQUIRE(main.desktop.messages.size() == 1);
     CHECK(main.desktop.messages[0].prompt.find("\"Large.txt\"") != std::string::npos);
     CHECK(main.desktop.messages[0].prompt.find("<b>routines\"") != std::string::npos);
@@ -332,7 +333,7 @@ TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confi
         MainWindow main;
         if (!c.file.empty()) {
             main.folder.Write("rand.txt", c.file);
-            main.Click(8);  // Random Number
+            main.Pick("Random Number");
         }
         if (c.edit) c.edit(main);
         QGuiApplication::clipboard()->setText("before");
@@ -352,7 +353,7 @@ TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confi
 
 TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and the text kept") {
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     main.desktop.clipboardFails = true;
     QGuiApplication::clipboard()->setText("before");
     main.Press("Command1");
@@ -425,7 +426,7 @@ TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, wi
         return;
     }
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     QTest::qWait(300);
     // Taken, and seen to be taken, without this program looking at its events.
     REQUIRE(std::system("printf 'taken by another program' | xclip -i -selection clipboard && "
@@ -445,7 +446,7 @@ TEST_CASE("x11: a program that takes the clipboard back at once makes every copy
         return;
     }
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     FILE* thief = popen(QUARVEL_KEEPER_CLIENT " steal >/dev/null & echo $!", "r");
     REQUIRE(thief != nullptr);
     char pid[32] = {};

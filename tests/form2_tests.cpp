@@ -147,7 +147,7 @@ TEST_CASE("with the About window open the main window's list, text box and butto
     main.Press("Command2");
     REQUIRE(AboutWindow()->isVisible());
 
-    main.Click(1);
+    main.Pick("De to OP1");
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
     main.rouTxt->setFocus();
     QTest::keyClick(main.rouTxt, Qt::Key_End, Qt::ControlModifier);

@@ -95,9 +95,11 @@ struct MainWindow {
     // The routine text as the window's code reads it.
     std::string Text() { return form.Window().Take<platform::TextBox>("rouTxt").Text(); }
 
-    // Picks the row of the list with the mouse.
-    void Click(int row) {
-        const QRect rect = routines->visualItemRect(routines->item(row));
+    // Picks the routine of this name in the list, with the mouse.
+    void Pick(const std::string& name) {
+        const QList<QListWidgetItem*> found = routines->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        REQUIRE_MESSAGE(found.size() == 1, name);
+        const QRect rect = routines->visualItemRect(found.front());
         QTest::mouseClick(routines->viewport(), Qt::LeftButton, {}, rect.center());
     }
 

@@ -220,7 +220,7 @@ TEST_CASE("printing: the text box's text is printed as one document on the defau
         CAPTURE(c.name);
         const std::string mark = Mark();
         main.folder.Write("rand.txt", "; " + mark + "\n" + c.text);
-        main.Click(8);
+        main.Pick("Random Number");
         main.Press("Print");
         CHECK(Shown(main) == "");
 
@@ -267,7 +267,7 @@ TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and noth
     for (const Case& c : cases) {
         CAPTURE(std::string(c.queue));
         MainWindow main;
-        main.Click(1);
+        main.Pick("De to OP1");
         const std::string shown = main.Text();
         const int jobs = JobCount();
         setenv("PRINTER", c.queue, 1);
@@ -291,7 +291,7 @@ TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and noth
 TEST_CASE("printing without a print server is error 482, and nothing else happens") {
     // Run by CTest with CUPS_SERVER naming a socket nobody listens on.
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     main.Press("Print");
     REQUIRE(main.desktop.messages.size() == 1);
     CAPTURE(main.desktop.messages[0].prompt);
@@ -303,7 +303,7 @@ TEST_CASE("printing without a print server is error 482, and nothing else happen
 
 TEST_CASE("printing: a destination CUPS cannot copy is error 482, and the next print works") {
     MainWindow main;
-    main.Click(1);
+    main.Pick("De to OP1");
     failCopyDest = true;
     const int jobs = JobCount();
     main.Press("Print");
@@ -327,7 +327,7 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
     std::string text = "; " + mark + "\r\n";
     while (text.size() + 10010 < quarvel::kMaxRoutineFileBytes) text += std::string(9999, '\t') + "x\r\n";
     main.folder.Write("rand.txt", text);
-    main.Click(8);
+    main.Pick("Random Number");
     const int jobs = JobCount();
 
     QElapsedTimer clock;
@@ -369,7 +369,7 @@ TEST_CASE("printing: a long job keeps the window answering, shows its progress, 
     CHECK(NothingPrintsSince(LastJobId()));
     CHECK(TakeDocuments(mark, 1, 5).empty());
     // The window takes input again.
-    main.Click(1);
+    main.Pick("De to OP1");
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
 
@@ -387,7 +387,7 @@ struct LongJob {
         std::string text = "; " + mark + "\r\n";
         while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
         main.folder.Write("rand.txt", text);
-        main.Click(8);
+        main.Pick("Random Number");
         lastJob = LastJobId();
         slowSendingMs = slowMs;
     }

@@ -17,7 +17,7 @@
 #include "routines/loader.h"
 #include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
-#include "routines/text_shown.h"
+#include "routines/unicode_text.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -209,6 +209,13 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
         {"a line of 10,001 NULs, at the end",
          [&] { folder.Write("rand.txt", "ld a,1\n\n" + std::string(10001, '\0')); }, 7,
          "has a line 10001 characters long (line 3)"},
+        {"31 grave accents, U+0300, the first of the marks",
+         [&] {
+             std::string line = "a";
+             for (int i = 0; i < 31; ++i) line += "\xCC\x80";  // U+0300
+             folder.Write("rand.txt", line + "\n");
+         },
+         7, "has 31 combining marks on one character (line 1)"},
         {"31 combining marks on one character",
          [&] {
              std::string line = "ld a,1 ; a";
@@ -255,6 +262,11 @@ TEST_CASE("a file at the size limit, and lines at the length limit, are still re
     while (limit.size() + 64 <= quarvel::kMaxRoutineFileBytes) limit += std::string(62, 'x') + "\r\n";
     limit.append(quarvel::kMaxRoutineFileBytes - limit.size(), 'y');
     const std::string longest(quarvel::kMaxRoutineLineChars, '\0');
+    const auto marks = [](int count) {
+        std::string acute;
+        for (int i = 0; i < count; ++i) acute += "\xCC\x81";  // U+0301
+        return acute;
+    };
     std::string longestWide;
     for (std::size_t i = 0; i < quarvel::kMaxRoutineLineChars; ++i) longestWide += "\xE2\x82\xAC";  // three bytes each
     const Case cases[] = {
@@ -263,6 +275,9 @@ TEST_CASE("a file at the size limit, and lines at the length limit, are still re
          longest + "\r" + longest + "\r\n" + longest + "\n" + longest},
         {"a line of 10,000 characters of three bytes each", longestWide},
         {"10,000 Windows-1252 characters, each two bytes once decoded", std::string(9999, '\xE9') + "\x80"},
+        {"30 combining marks on one character", "ld a,1 ; a" + marks(30) + "\n"},
+        {"30 marks at the end of a line and 30 at the start of the next",
+         "a" + marks(30) + "\n" + marks(30) + "b\r\n" + "c" + marks(30) + "\r" + marks(30)},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -325,6 +340,38 @@ TEST_CASE("a file that says it is empty but holds text is read to its end") {
     const std::string held{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     REQUIRE(!held.empty());
     CHECK(LoadRoutineText(kRandom) == quarvel::DecodeRoutineBytes(held));
+}
+
+TEST_CASE("a file that says it is empty but holds more than a page, or more than 1 MiB, is read to its end") {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    // The system's own files say 0: zoneinfo holds some kilobytes, kallsyms
+    // megabytes.
+    struct Case {
+        const char* file;
+        std::size_t atLeast;
+    };
+    for (const Case& c : {Case{"/proc/zoneinfo", 4097}, Case{"/proc/kallsyms", quarvel::kMaxRoutineFileBytes + 1}}) {
+        CAPTURE(c.file);
+        std::ifstream file(c.file, std::ios::binary);
+        const std::string held{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (held.size() < c.atLeast) {
+            MESSAGE("skipped: " << c.file << " holds " << held.size() << " bytes here, not the " << c.atLeast
+                                << " this case needs");
+            continue;
+        }
+        fs::remove("rand.txt");
+        fs::create_symlink(c.file, "rand.txt");
+        if (c.atLeast <= quarvel::kMaxRoutineFileBytes) {
+            // Its counters may change between two reads; its size hardly.
+            const std::string text = LoadRoutineText(kRandom);
+            CHECK(text.size() >= c.atLeast);
+            CHECK(text.substr(0, 64) == quarvel::DecodeRoutineBytes(held).substr(0, 64));
+        } else {
+            const RuntimeError e = LoadError(kRandom);
+            CHECK(e.Number() == 7);
+        }
+    }
 }
 
 TEST_CASE("names in a message can neither reorder nor hide it, and a long one is shortened in its middle") {

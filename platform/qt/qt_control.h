@@ -20,12 +20,12 @@ namespace platform {
 // Where the Qt backend makes a control: in its window's widget, at the DPI
 // that twips are scaled with. A maker (controls/) makes its widget as a child
 // of Form() and registers it with Add; its clicks go to Click().
-class ControlSite {
+class QtControlSite {
 public:
     using Register = std::function<void(const std::string& name, ControlRef control)>;
     using Clicked = std::function<void(std::string_view name)>;
 
-    ControlSite(QWidget* form, double dpi, Register add, Clicked clicked)
+    QtControlSite(QWidget* form, double dpi, Register add, Clicked clicked)
         : form_(form), dpi_(dpi), add_(std::move(add)), clicked_(std::move(clicked)) {}
 
     QWidget* Form() const { return form_; }
@@ -46,6 +46,14 @@ private:
     Clicked clicked_;
 };
 
+// The makers, one per kind, each in a file of its own (controls/): each
+// builds the control of its row into the window being built.
+void Make(const ControlSpec& row, const TextBoxKind& kind, QtControlSite& site);
+void Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site);
+void Make(const ControlSpec& row, const PushButtonKind& kind, QtControlSite& site);
+void Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site);
+void Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site);
+
 }  // namespace platform
 
 namespace platform::qt {
@@ -53,7 +61,7 @@ namespace platform::qt {
 // Gives a made widget what every control has: its name, its accessible name
 // and description, its font, and its place and size in twips scaled to the
 // site's DPI. Returns the widget.
-QWidget* Settle(QWidget* widget, const ControlSpec& spec, const ControlSite& site);
+QWidget* Settle(QWidget* widget, const ControlSpec& spec, const QtControlSite& site);
 
 // The control's own colours, where its row gives any: the background in the
 // `back` role of its palette, the text in `fore`.

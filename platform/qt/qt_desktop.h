@@ -5,7 +5,7 @@
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
-#include "platform/qt/print_progress.h"
+#include "platform/qt/qt_progress_window.h"
 
 namespace platform::qt {
 

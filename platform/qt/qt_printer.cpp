@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/buffered_printer.h"
@@ -76,93 +77,150 @@ private:
 
 std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job) { return std::make_unique<QtPrinter>(job); }
 
+namespace {
+
+// The number of pages while the text is still being laid out, estimated from
+// how much of it is done; the estimate never makes the progress go back.
+class PageEstimate {
+public:
+    explicit PageEstimate(qsizetype total) : total_(std::max<qsizetype>(1, total)) {}
+
+    qsizetype Total() const { return total_; }
+
+    // After `page` pages, with `done` characters of the text laid out.
+    int After(int page, qsizetype done) {
+        int estimate = std::max<int>(page, static_cast<int>(page * total_ / std::max<qsizetype>(1, done)));
+        if (shownPermille_ > 0) estimate = std::min(estimate, std::max(page, 500 * page / shownPermille_));
+        shownPermille_ = 500 * page / estimate;
+        return estimate;
+    }
+
+private:
+    qsizetype total_;
+    int shownPermille_ = 0;
+};
+
+// PDF pages being drawn: a monospaced face at 10 points, 2 cm margins, the
+// page number below the text, at the right. Paragraphs are laid out and
+// drawn one at a time, page after page, so that a long document looks at
+// Cancel often.
+class PdfPages {
+public:
+    PdfPages(QByteArray& pdf, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
+             qsizetype textLength)
+        : buffer_(&pdf), progress_(progress), estimate_(textLength) {
+        pdf.clear();
+        buffer_.open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(&buffer_);
+        writer_->setCreator(QStringLiteral("Quarvel"));
+        writer_->setTitle(QStringLiteral("Quarvel routine"));
+        writer_->setPageSize(pageSize);
+        writer_->setResolution(300);
+        writer_->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+
+        font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font_.setStyleHint(QFont::TypeWriter);
+        font_.setPointSizeF(10);
+        if (!painter_.begin(writer_.get())) return;
+        painter_.setFont(font_);
+        painter_.setPen(Qt::black);
+        option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Tab stops as the screen's document has them (80 of its pixels).
+        option_.setTabStopDistance(80 * writer_->logicalDpiX() / sourceDpi);
+
+        const qreal margin = 2 / 2.54 * writer_->logicalDpiY();
+        body_ = QRectF(margin, margin, writer_->width() - 2 * margin, writer_->height() - 2 * margin);
+        pageNumberAt_ = QPointF(body_.right(), body_.bottom() + Metrics().ascent() + 5 * writer_->logicalDpiY() / 72.0);
+    }
+
+    bool Ready() const { return painter_.isActive(); }
+
+    // Lays the paragraph out and draws it, starting new pages as it needs
+    // them. False when the job is cancelled, or a page cannot be started.
+    bool Draw(const QString& paragraph) {
+        QTextLayout layout(paragraph, font_, writer_.get());
+        layout.setTextOption(option_);
+        layout.setCacheEnabled(true);
+        for (const Placed& at : Place(layout)) {
+            if (at.page != page_) {
+                FinishPage();
+                if (progress_.Cancelled() || !writer_->newPage()) return false;
+                page_ = at.page;
+            }
+            layout.lineAt(at.line).draw(&painter_, QPointF(body_.left(), body_.top() + at.y));
+        }
+        done_ += paragraph.size() + 1;
+        return true;
+    }
+
+    // Numbers the last page and ends the document; the page count is known
+    // now. False when the document could not be made.
+    bool Finish() {
+        done_ = estimate_.Total();
+        FinishPage();
+        progress_.LayingOut(page_, page_);
+        return painter_.end();
+    }
+
+private:
+    // Where a line of a paragraph goes: its page, and its place down the page.
+    struct Placed {
+        int line;
+        int page;
+        qreal y;
+    };
+
+    std::vector<Placed> Place(QTextLayout& layout) {
+        std::vector<Placed> placed;
+        layout.beginLayout();
+        int pageOfLine = page_;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(body_.width());
+            if (y_ > 0 && y_ + line.height() > body_.height()) {
+                ++pageOfLine;
+                y_ = 0;
+            }
+            line.setPosition(QPointF(0, 0));
+            placed.push_back({line.lineNumber(), pageOfLine, y_});
+            y_ += line.height();
+        }
+        layout.endLayout();
+        return placed;
+    }
+
+    void FinishPage() {
+        const QString number = QString::number(page_);
+        painter_.drawText(QPointF(pageNumberAt_.x() - Metrics().horizontalAdvance(number), pageNumberAt_.y()), number);
+        progress_.LayingOut(page_, estimate_.After(page_, done_));
+    }
+
+    QFontMetricsF Metrics() const { return QFontMetricsF(font_, writer_.get()); }
+
+    QBuffer buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QFont font_;
+    QPainter painter_;
+    QTextOption option_;
+    QRectF body_;
+    QPointF pageNumberAt_;
+    PrintProgress& progress_;
+    PageEstimate estimate_;
+    qsizetype done_ = 0;
+    int page_ = 1;
+    qreal y_ = 0;
+};
+
+}  // namespace
+
 bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
                      QByteArray& pdf) {
     progress.LayingOut(0, 0);
-    pdf.clear();
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Quarvel"));
-    writer.setTitle(QStringLiteral("Quarvel routine"));
-    writer.setPageSize(pageSize);
-    writer.setResolution(300);
-    writer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(10);
-    QPainter painter(&writer);
-    if (!painter.isActive()) return false;
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetricsF metrics(font, &writer);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Tab stops as the screen's document has them (80 of its pixels).
-    option.setTabStopDistance(80 * writer.logicalDpiX() / sourceDpi);
-
-    // Margins of 2 cm; the page number below the text, at the right.
-    const qreal margin = 2 / 2.54 * writer.logicalDpiY();
-    const QRectF body(margin, margin, writer.width() - 2 * margin, writer.height() - 2 * margin);
-    const QPointF pageNumberAt(body.right(), body.bottom() + metrics.ascent() + 5 * writer.logicalDpiY() / 72.0);
-
-    // Laid out a paragraph at a time, so that a long document looks at
-    // Cancel often, and drawn as it goes, page after page. The number of
-    // pages is known at the end; until then it is estimated from how much
-    // of the text is done.
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    const qsizetype total = std::max<qsizetype>(1, text.size());
-    qsizetype done = 0;
-    int page = 1;
-    qreal y = 0;
-    int shownPermille = 0;  // the estimate never makes the progress go back
-    const auto finishPage = [&] {
-        const QString number = QString::number(page);
-        painter.drawText(QPointF(pageNumberAt.x() - metrics.horizontalAdvance(number), pageNumberAt.y()), number);
-        int estimate = std::max<int>(page, static_cast<int>(page * total / std::max<qsizetype>(1, done)));
-        if (shownPermille > 0) estimate = std::min(estimate, std::max(page, 500 * page / shownPermille));
-        shownPermille = 500 * page / estimate;
-        progress.LayingOut(page, estimate);
-    };
-    for (const QString& paragraph : paragraphs) {
-        if (progress.Cancelled()) return false;
-        QTextLayout layout(paragraph, font, &writer);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        struct Placed {
-            int line;
-            int page;
-            qreal y;
-        };
-        std::vector<Placed> placed;
-        layout.beginLayout();
-        int pageOfLine = page;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(body.width());
-            if (y > 0 && y + line.height() > body.height()) {
-                ++pageOfLine;
-                y = 0;
-            }
-            line.setPosition(QPointF(0, 0));
-            placed.push_back({line.lineNumber(), pageOfLine, y});
-            y += line.height();
-        }
-        layout.endLayout();
-        for (const Placed& at : placed) {
-            if (at.page != page) {
-                finishPage();
-                if (progress.Cancelled() || !writer.newPage()) return false;
-                page = at.page;
-            }
-            layout.lineAt(at.line).draw(&painter, QPointF(body.left(), body.top() + at.y));
-        }
-        done += paragraph.size() + 1;
+    PdfPages pages(pdf, pageSize, sourceDpi, progress, text.size());
+    if (!pages.Ready()) return false;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (progress.Cancelled() || !pages.Draw(paragraph)) return false;
     }
-    done = total;
-    finishPage();
-    progress.LayingOut(page, page);
-    return painter.end();
+    return pages.Finish();
 }
 
 }  // namespace platform::qt

@@ -50,7 +50,7 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
         form_->setAutoFillBackground(true);
     }
 
-    ControlSite site(
+    QtControlSite site(
         form_.get(), dpi, [this](const std::string& name, ControlRef control) { AddControl(name, control); },
         [this](std::string_view name) { OnClick(name); });
     for (const ControlSpec& row : spec.controls) {

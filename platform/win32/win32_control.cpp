@@ -36,14 +36,14 @@ std::wstring WindowTextOf(HWND hwnd) {
 
 }  // namespace platform::win32
 
-void platform::ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
+void platform::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
     control->Place(dpi_);
     keeper_.Keep(std::move(control));
 }
 
 namespace platform::win32 {
 
-Win32Control::Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style,
+Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
                            DWORD exStyle, const std::wstring& caption, Naming naming)
     : spec_(spec), names_(site.Names()) {
     if (spec.foreColor) foreColor_ = ToColorRef(*spec.foreColor);

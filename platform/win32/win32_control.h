@@ -38,9 +38,10 @@ namespace platform {
 // Where the Win32 backend makes a control: a child of its window, with the
 // next child id, placed at the window's DPI. A maker (controls/) makes its
 // control and hands it over with Add.
-class ControlSite {
+class Win32ControlSite {
 public:
-    ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack, win32::ControlKeeper& keeper)
+    Win32ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack,
+                     win32::ControlKeeper& keeper)
         : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keeper_(keeper) {}
 
     HWND Form() const { return form_; }
@@ -60,6 +61,14 @@ private:
     win32::ControlKeeper& keeper_;
     int nextId_ = 100;
 };
+
+// The makers, one per kind, each in a file of its own (controls/): each
+// builds the control of its row into the window being built.
+void Make(const ControlSpec& row, const TextBoxKind& kind, Win32ControlSite& site);
+void Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site);
+void Make(const ControlSpec& row, const PushButtonKind& kind, Win32ControlSite& site);
+void Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site);
+void Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site);
 
 }  // namespace platform
 
@@ -104,8 +113,8 @@ protected:
 
     // Makes the child window, its messages reaching Procedure first;
     // RuntimeError 7 when it cannot be made.
-    Win32Control(const ControlSpec& spec, ControlSite& site, const wchar_t* windowClass, DWORD style, DWORD exStyle = 0,
-                 const std::wstring& caption = {}, Naming naming = Naming::Caption);
+    Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
+                 DWORD exStyle = 0, const std::wstring& caption = {}, Naming naming = Naming::Caption);
 
     virtual LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam);

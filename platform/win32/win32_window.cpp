@@ -58,7 +58,7 @@ void Win32Window::Build(const WindowSpec& spec) {
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
     controls_.reserve(spec.controls.size());
-    ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor, *this);
+    Win32ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor, *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }

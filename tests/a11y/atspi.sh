@@ -7,7 +7,7 @@ set -euo pipefail
 quarvel=$(realpath "$1")
 samples=$2
 here=$(dirname "$0")
-source "$here/../e2e/x_server.sh"
+source "$here/../shared/desktop_test.sh"
 start_x
 
 eval "$(dbus-launch --sh-syntax)"

@@ -11,7 +11,7 @@
 set -euo pipefail
 quarvel=$(realpath "$1")
 samples=$2
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
 named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -9,7 +9,7 @@
 set -euo pipefail
 keeper=$(realpath "$1")
 client=$(realpath "$2")
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 cleanup_keepers() { programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; }
 trap 'cleanup_keepers; cleanup' EXIT

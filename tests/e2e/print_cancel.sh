@@ -13,7 +13,7 @@ quarvel=$(realpath "$1")
 samples=$2
 out=$3
 mkdir -p "$out"
-source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
 work=$(temporary_folder)

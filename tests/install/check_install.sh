@@ -17,7 +17,7 @@ module_dir=$3
 libexec_dir=$4
 version=$5
 read -r -a routine_files <<<"$6"
-source "$source_dir/tests/e2e/x_server.sh"
+source "$source_dir/tests/shared/desktop_test.sh"
 
 stage=$(temporary_folder)
 cmake --install "$build" --prefix "$stage" >/dev/null

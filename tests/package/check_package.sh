@@ -13,7 +13,7 @@
 set -euo pipefail
 source_dir=$(realpath "$1")
 version=$2
-source "$source_dir/tests/e2e/x_server.sh"
+source "$source_dir/tests/shared/desktop_test.sh"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 work=$(temporary_folder)

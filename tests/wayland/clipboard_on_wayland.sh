@@ -13,7 +13,7 @@ quarvel=$(realpath "$1")
 samples=$(realpath "$2")
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../e2e/x_server.sh"
+source "$here/../shared/desktop_test.sh"
 source "$here/sway_session.sh"
 trap 'keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 mkdir -p "$out"

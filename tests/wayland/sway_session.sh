@@ -2,7 +2,7 @@
 # A private Wayland desktop for a test: sway on its headless backend, as an
 # unprivileged user (sway refuses to run as root: as root the session runs as
 # "nobody", with the program copied where that user can run it), with
-# XWayland. Sourced by a test, after tests/e2e/x_server.sh:
+# XWayland. Sourced by a test, after tests/shared/desktop_test.sh:
 #   start_sway           starts it; sets $run (a folder that user owns),
 #                        $bin (the program's copy), WAYLAND_DISPLAY, $xdisplay
 #   as_user CMD...       runs a command in the session, as its user

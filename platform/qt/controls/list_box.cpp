@@ -20,7 +20,7 @@ namespace {
 
 class ListBox final : public QListWidget, public platform::ListBox {
 public:
-    ListBox(const ControlSpec& spec, const ListBoxKind& kind, const ControlSite& site)
+    ListBox(const ControlSpec& spec, const ListBoxKind& kind, const QtControlSite& site)
         : QListWidget(site.Form()), click_(site.Click(spec)) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         connect(this, &QListWidget::itemSelectionChanged, this, [this] {
@@ -99,7 +99,7 @@ private:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const ListBoxKind& kind, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
     auto* list = new qt::ListBox(row, kind, site);
     qt::Settle(list, row, site);
     list->FitFontToEntries();

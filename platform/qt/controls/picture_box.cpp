@@ -20,7 +20,7 @@ public:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
     auto* picture = new qt::PictureBox(kind, site.Form());
     qt::Settle(picture, row, site);
     site.Add<platform::PictureBox>(row, *picture);

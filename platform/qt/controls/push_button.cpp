@@ -9,7 +9,7 @@ namespace {
 
 class PushButton final : public QPushButton, public platform::PushButton {
 public:
-    PushButton(const ControlSpec& spec, const ControlSite& site) : QPushButton(ToQString(spec.text), site.Form()) {
+    PushButton(const ControlSpec& spec, const QtControlSite& site) : QPushButton(ToQString(spec.text), site.Form()) {
         connect(this, &QPushButton::clicked, this, site.Click(spec));
     }
 
@@ -20,7 +20,7 @@ public:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const PushButtonKind&, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
     auto* button = new qt::PushButton(row, site);
     qt::Settle(button, row, site);
     site.Add<platform::PushButton>(row, *button);

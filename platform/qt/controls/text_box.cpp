@@ -51,7 +51,7 @@ protected:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const TextBoxKind&, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
     auto* box = new qt::TextBox(row, site.Form());
     box->SetText(row.text);
     qt::Settle(box, row, site);

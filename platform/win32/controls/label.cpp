@@ -10,7 +10,7 @@ namespace {
 
 class Label final : public Win32Control, public platform::Label {
 public:
-    Label(const ControlSpec& spec, const LabelKind& kind, ControlSite& site)
+    Label(const ControlSpec& spec, const LabelKind& kind, Win32ControlSite& site)
         : Win32Control(spec, site, L"STATIC", SS_NOPREFIX | (kind.centered ? SS_CENTER : SS_LEFT), 0,
                        Widen(spec.text)) {}
 
@@ -33,6 +33,6 @@ public:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const LabelKind& kind, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::Label>(row, kind, site));
 }

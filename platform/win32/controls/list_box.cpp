@@ -17,7 +17,7 @@ namespace {
 
 class ListBox final : public Win32Control, public platform::ListBox {
 public:
-    ListBox(const ControlSpec& spec, const ListBoxKind& kind, ControlSite& site)
+    ListBox(const ControlSpec& spec, const ListBoxKind& kind, Win32ControlSite& site)
         : Win32Control(spec, site, L"LISTBOX",
                        WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (kind.sorted ? LBS_SORT : 0),
                        WS_EX_CLIENTEDGE, {}, Naming::Label) {
@@ -98,6 +98,6 @@ private:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const ListBoxKind& kind, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::ListBox>(row, kind, site));
 }

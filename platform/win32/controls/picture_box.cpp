@@ -15,7 +15,7 @@ namespace {
 
 class PictureBox final : public Win32Control, public platform::PictureBox {
 public:
-    PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, ControlSite& site)
+    PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, Win32ControlSite& site)
         : Win32Control(spec, site, L"STATIC", SS_BITMAP, 0, Widen(AccessibleName(spec))),
           picture_(kind.picture),
           background_(site.FormBack()) {}
@@ -61,6 +61,6 @@ private:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PictureBox>(row, kind, site));
 }

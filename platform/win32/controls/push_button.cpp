@@ -8,7 +8,7 @@ namespace {
 
 class PushButton final : public Win32Control, public platform::PushButton {
 public:
-    PushButton(const ControlSpec& spec, ControlSite& site)
+    PushButton(const ControlSpec& spec, Win32ControlSite& site)
         : Win32Control(spec, site, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, Widen(spec.text)) {}
 
     ControlRef Ref() override { return static_cast<platform::PushButton*>(this); }
@@ -20,6 +20,6 @@ public:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const PushButtonKind&, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const PushButtonKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PushButton>(row, site));
 }

@@ -24,7 +24,7 @@ wchar_t Visible(wchar_t c) {
 
 class TextBox final : public Win32Control, public platform::TextBox {
 public:
-    TextBox(const ControlSpec& spec, ControlSite& site)
+    TextBox(const ControlSpec& spec, Win32ControlSite& site)
         : Win32Control(spec, site, L"EDIT",
                        WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
                            ES_WANTRETURN | ES_NOHIDESEL,
@@ -80,6 +80,6 @@ protected:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const TextBoxKind&, ControlSite& site) {
+void platform::Make(const ControlSpec& row, const TextBoxKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::TextBox>(row, site));
 }

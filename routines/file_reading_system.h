@@ -1,7 +1,7 @@
 #pragma once
 
-// What reading a routine file shares between the systems (file_probe.cpp),
-// and what each system gives it: file_probe_posix.cpp, file_probe_win32.cpp,
+// What reading a routine file shares between the systems (file_reading.cpp),
+// and what each system gives it: file_reading_posix.cpp, file_reading_win32.cpp,
 // one of which CMake builds.
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "routines/file_probe.h"
+#include "routines/file_reading.h"
 
 namespace quarvel {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/print_progress.h"
+#include "platform/qt/qt_progress_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

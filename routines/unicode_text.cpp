@@ -1,4 +1,4 @@
-#include "routines/text_shown.h"
+#include "routines/unicode_text.h"
 
 #include <algorithm>
 #include <cstdio>

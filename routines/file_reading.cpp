@@ -1,10 +1,10 @@
-#include "routines/file_probe.h"
+#include "routines/file_reading.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "routines/file_probe_system.h"
+#include "routines/file_reading_system.h"
 
 namespace quarvel {
 

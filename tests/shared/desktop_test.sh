@@ -1,6 +1,8 @@
-# Shared by the end-to-end tests, sourced: a private X server and the means
-# to start Quarvel in it, drive it with xdotool and see it end. Every process
-# started here is stopped on exit.
+# The helpers every desktop test script shares (the end-to-end, Wayland,
+# accessibility, install, package and Windows print tests, and the
+# benchmark), sourced: temporary folders and waits, a private X server, and
+# the means to start Quarvel in it, drive it with xdotool, see it end, and
+# find its printout. Every process started here is stopped on exit.
 
 pids=()
 temporaries=()

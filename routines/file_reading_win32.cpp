@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "routines/file_probe_system.h"
+#include "routines/file_reading_system.h"
 #include "routines/text_decoding.h"
 
 namespace quarvel {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "routines/file_probe_system.h"
+#include "routines/file_reading_system.h"
 
 namespace quarvel {
 
