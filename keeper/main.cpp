@@ -64,10 +64,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: %s OWNER < TEXT            (OWNER: a window id in hexadecimal)\n"
                  "       %s %s TOKEN < TEXT\n"
-                 "       %s %s TOKEN\n"
                  "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n",
-                 keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep, keeper::kProgramFile,
-                 keeper::kWaylandHolds);
+                 keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep);
     return keeper::kExitUsage;
 }
 
@@ -78,12 +76,9 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc < 2) return Usage();
     const bool keepOnWayland = std::strcmp(argv[1], keeper::kWaylandKeep) == 0;
-    const bool askWayland = std::strcmp(argv[1], keeper::kWaylandHolds) == 0;
-    if ((keepOnWayland || askWayland) && (argc != 3 || !keeper::IsToken(argv[2]))) return Usage();
-    const std::optional<std::uint32_t> owner =
-        keepOnWayland || askWayland || argc != 2 ? std::nullopt : ParseOwnerWindow(argv[1]);
-    if (!keepOnWayland && !askWayland && !owner) return Usage();
-    if (askWayland) return ClipboardHolds(argv[2]);
+    if (keepOnWayland && (argc != 3 || !keeper::IsToken(argv[2]))) return Usage();
+    const std::optional<std::uint32_t> owner = keepOnWayland || argc != 2 ? std::nullopt : ParseOwnerWindow(argv[1]);
+    if (!keepOnWayland && !owner) return Usage();
 
     const std::optional<std::string> text = ReadText(keeper::kMaxText);
     if (!text) {

@@ -3,19 +3,21 @@
 // What Quarvel and its clipboard keeper say to each other. Both include this
 // header; nothing here depends on X11, Wayland or a toolkit.
 //
-// Quarvel starts the keeper, in a session of its own, in one of three modes:
+// Quarvel starts the keeper, in a session of its own, in one of two modes:
 //
-//   quarvel-clipboard-keeper OWNER < TEXT            (X11)
-//   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland)
-//   quarvel-clipboard-keeper --wayland-holds TOKEN   (Wayland: is the copy there?)
+//   quarvel-clipboard-keeper OWNER < TEXT            (X11, as Quarvel ends)
+//   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland, at each copy)
 //
 // OWNER is the X window (hexadecimal) that holds the clipboard as Quarvel
 // hands it over. TOKEN is the mark of Quarvel's copy on Wayland (see
-// CopyMarkType). TEXT, on standard input, is what the clipboard holds, as
-// UTF-8, at most kMaxText bytes. Once the keeper holds the clipboard it
-// writes kKeptLine on standard output (whether or not anyone still listens)
-// and serves the text until another copy replaces it; its exit code says how
-// it ended (ExitCode).
+// CopyMarkType): Quarvel's own offer carries only the mark, and the keeper
+// takes the clipboard over from it at once and serves the text, so that no
+// reader can stall Quarvel's window. TEXT, on standard input, is what the
+// clipboard is to hold, as UTF-8, at most kMaxText bytes (Quarvel refuses a
+// larger copy). Once the keeper holds the clipboard it writes kKeptLine on
+// standard output (whether or not anyone still listens) and serves the text
+// until another copy replaces it; the transfers already started then run to
+// their end. Its exit code says how it ended (ExitCode).
 
 #include <cstddef>
 #include <cstring>
@@ -29,9 +31,8 @@ namespace keeper {
 // installed.
 inline constexpr const char* kProgramFile = "quarvel-clipboard-keeper";
 
-// The modes' first arguments; the X11 mode's is the owner window itself.
+// The Wayland mode's first argument; the X11 mode's is the owner window itself.
 inline constexpr const char* kWaylandKeep = "--wayland";
-inline constexpr const char* kWaylandHolds = "--wayland-holds";
 
 // Written once the keeper holds the clipboard.
 inline constexpr const char* kKeptLine = "kept\n";
@@ -41,8 +42,8 @@ inline constexpr const char* kKeptLine = "kept\n";
 inline constexpr std::size_t kMaxText = 4 * quarvel::kMaxRoutineFileBytes;
 
 enum ExitCode : int {
-    // Kept the copy until it was replaced, or had nothing to keep (another
-    // copy came first); in --wayland-holds mode: the clipboard holds the copy.
+    // Kept the copy until it was replaced; on X11 also: had nothing to keep
+    // (another copy came first).
     kExitDone = 0,
     // The text could not be read or is over kMaxText bytes, or the window
     // system could not be reached.
@@ -52,7 +53,9 @@ enum ExitCode : int {
     // Wayland: the compositor offers no data-control protocol (GNOME's keeps a
     // program's copy itself).
     kExitNoDataControl = 3,
-    // --wayland-holds: the clipboard does not hold the copy.
+    // Wayland: the clipboard never held the marked copy (the compositor
+    // refused it, as it does a copy made with no key or click, or another
+    // copy came first).
     kExitNotHeld = 4,
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -15,100 +16,177 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using keeper::CopyMarkType;
 using wayland::DataControl;
+
+// Readers served at once at the most; past it the oldest is dropped, so that
+// readers that never read cannot make the keeper hold descriptors without end.
+constexpr std::size_t kMaxTransfers = 64;
+
+// Once another copy has replaced the keeper's, the transfers already started
+// run to their end; a reader that takes nothing for this long is given up.
+constexpr auto kStalledReader = std::chrono::seconds(30);
+
+// How long the copy's own request may take to reach the compositor.
+constexpr int kMarkTries = 50;
+constexpr int kMarkTryMs = 20;
 
 // One reader being served: where it has got to in the text it asked for.
 struct Transfer {
     int fd;
     const std::string* data;
     std::size_t sent;
+    Clock::time_point lastTaken;
 };
 
-// Readers served at once at the most; past it the oldest is dropped, so that
-// readers that never read cannot make the keeper hold descriptors without end.
-constexpr std::size_t kMaxTransfers = 64;
-
-// Writes what the reader takes now; false once it is done or gone.
-bool Serve(Transfer& transfer) {
-    while (transfer.sent < transfer.data->size()) {
-        const ssize_t n =
-            write(transfer.fd, transfer.data->data() + transfer.sent, transfer.data->size() - transfer.sent);
-        if (n > 0) {
-            transfer.sent += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);  // full: wait; else gone
+// The readers being served, each written to as much as it takes, never more:
+// the descriptors are non-blocking, so that no reader can stall the keeper.
+class Readers {
+public:
+    ~Readers() {
+        for (const Transfer& transfer : transfers_) close(transfer.fd);
     }
-    return false;
-}
+
+    bool Empty() const { return transfers_.empty(); }
+
+    void Add(int fd, const std::string* data) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        if (transfers_.size() == kMaxTransfers) Drop(0);
+        transfers_.push_back({fd, data, 0, Clock::now()});
+    }
+
+    // What to wait for: each reader's room to take more, after `first`.
+    std::vector<pollfd> Waits(std::vector<pollfd> first) const {
+        for (const Transfer& transfer : transfers_) first.push_back({transfer.fd, POLLOUT, 0});
+        return first;
+    }
+
+    // Serves the readers whose waits (from `offset` on, in Waits' order) say
+    // they can take more, and drops those that are done or gone.
+    void Serve(const std::vector<pollfd>& waits, std::size_t offset) {
+        for (std::size_t i = transfers_.size(); i-- > 0;) {
+            const short happened = waits[offset + i].revents;
+            if (happened == 0) continue;
+            if ((happened & POLLOUT) != 0 && Write(transfers_[i])) continue;
+            Drop(i);
+        }
+    }
+
+    // Drops the readers that have taken nothing for `stalled`; returns how
+    // long until the next one would be.
+    std::chrono::milliseconds DropStalled(Clock::duration stalled) {
+        const Clock::time_point now = Clock::now();
+        Clock::duration next = stalled;
+        for (std::size_t i = transfers_.size(); i-- > 0;) {
+            const Clock::duration idle = now - transfers_[i].lastTaken;
+            if (idle >= stalled) {
+                Drop(i);
+            } else {
+                next = std::min(next, stalled - idle);
+            }
+        }
+        return std::chrono::ceil<std::chrono::milliseconds>(next);
+    }
+
+private:
+    // Writes what the reader takes now; false once it is done or gone.
+    static bool Write(Transfer& transfer) {
+        while (transfer.sent < transfer.data->size()) {
+            const ssize_t n =
+                write(transfer.fd, transfer.data->data() + transfer.sent, transfer.data->size() - transfer.sent);
+            if (n > 0) {
+                transfer.sent += static_cast<std::size_t>(n);
+                transfer.lastTaken = Clock::now();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);  // full: wait; else gone
+        }
+        return false;
+    }
+
+    void Drop(std::size_t index) {
+        close(transfers_[index].fd);
+        transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    std::deque<Transfer> transfers_;
+};
 
 // No data-control protocol where a compositor runs; no compositor at all.
 int NoDataControl() {
     return std::getenv("WAYLAND_DISPLAY") != nullptr ? keeper::kExitNoDataControl : keeper::kExitFailed;
 }
 
-}  // namespace
-
-int ClipboardHolds(const std::string& token) {
-    const std::unique_ptr<DataControl> control = DataControl::Connect();
-    if (!control) return NoDataControl();
-    const std::string mark = CopyMarkType(token);
-    // The copy's request may still be on its way to the compositor.
-    for (int tries = 0; tries < 50; ++tries) {
-        const std::vector<std::string> types = control->ClipboardTypes();
-        if (std::find(types.begin(), types.end(), mark) != types.end()) return keeper::kExitDone;
-        usleep(20000);
-    }
-    return keeper::kExitNotHeld;
+bool Holds(DataControl& control, const std::string& mark) {
+    const std::vector<std::string> types = control.ClipboardTypes();
+    return std::find(types.begin(), types.end(), mark) != types.end();
 }
 
+// Whether the clipboard comes to hold the marked copy; the copy's request
+// may still be on its way to the compositor.
+bool WaitForMark(DataControl& control, const std::string& mark) {
+    for (int tries = 0; tries < kMarkTries; ++tries) {
+        if (Holds(control, mark)) return true;
+        usleep(kMarkTryMs * 1000);
+    }
+    return false;
+}
+
+// Serves the readers and the compositor's requests until another copy
+// replaces the keeper's, or the compositor goes.
+void ServeWhileHeld(DataControl& control, Readers& readers) {
+    while (!control.Replaced()) {
+        if (!control.Flush()) return;
+        std::vector<pollfd> waits = readers.Waits({{control.Fd(), POLLIN, 0}});
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        // Readers first: the events below may add new ones.
+        readers.Serve(waits, 1);
+        if ((waits[0].revents & (POLLERR | POLLHUP)) != 0) return;
+        if ((waits[0].revents & POLLIN) != 0 && !control.Dispatch()) return;
+    }
+}
+
+// Runs the transfers already started to their end; a reader that takes
+// nothing for kStalledReader is given up.
+void FinishTransfers(Readers& readers) {
+    while (!readers.Empty()) {
+        const std::chrono::milliseconds wait = readers.DropStalled(kStalledReader);
+        if (readers.Empty()) return;
+        std::vector<pollfd> waits = readers.Waits({});
+        if (poll(waits.data(), waits.size(), static_cast<int>(wait.count())) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        readers.Serve(waits, 0);
+    }
+}
+
+}  // namespace
+
 int KeepOnWayland(const std::string& token, const std::string& text, const std::string& latin1, void (*sayKept)()) {
-    const std::unique_ptr<DataControl> control = DataControl::Connect();
+    std::unique_ptr<DataControl> control = DataControl::Connect();
     if (!control) return NoDataControl();
     const std::string mark = CopyMarkType(token);
-    const auto holdsMark = [&](const std::vector<std::string>& types) {
-        return std::find(types.begin(), types.end(), mark) != types.end();
-    };
-    // Another program's copy since Quarvel's: nothing to keep.
-    if (!holdsMark(control->ClipboardTypes())) return keeper::kExitDone;
+    // The compositor refused the copy (it takes one only as the answer to
+    // input), or another program's came first: nothing to keep.
+    if (!WaitForMark(*control, mark)) return keeper::kExitNotHeld;
 
-    std::deque<Transfer> transfers;
+    Readers readers;
     const bool taken = control->TakeClipboard(
         // The X names are for X clients asking through XWayland; the mark
         // says that this is still Quarvel's copy.
         {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT", "STRING", mark},
-        [&](const std::string& type, int fd) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            if (transfers.size() == kMaxTransfers) {
-                close(transfers.front().fd);
-                transfers.pop_front();
-            }
-            transfers.push_back({fd, type == "STRING" ? &latin1 : &text, 0});
-        });
-    if (!taken || control->Replaced() || !holdsMark(control->ClipboardTypes())) return keeper::kExitDone;
+        [&](const std::string& type, int fd) { readers.Add(fd, type == "STRING" ? &latin1 : &text); });
+    if (!taken || control->Replaced() || !Holds(*control, mark)) return keeper::kExitNotHeld;
     sayKept();
 
-    while (!control->Replaced()) {
-        if (!control->Flush()) break;
-        std::vector<pollfd> waits{{control->Fd(), POLLIN, 0}};
-        for (const Transfer& transfer : transfers) waits.push_back({transfer.fd, POLLOUT, 0});
-        if (poll(waits.data(), waits.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        // Readers first: the events below may add new ones.
-        for (std::size_t i = waits.size() - 1; i >= 1; --i) {
-            if (waits[i].revents == 0) continue;
-            Transfer& transfer = transfers[i - 1];
-            if ((waits[i].revents & POLLOUT) != 0 && Serve(transfer)) continue;
-            close(transfer.fd);
-            transfers.erase(transfers.begin() + static_cast<std::ptrdiff_t>(i - 1));
-        }
-        if ((waits[0].revents & (POLLERR | POLLHUP)) != 0) break;
-        if ((waits[0].revents & POLLIN) != 0 && !control->Dispatch()) break;
-    }
-    for (const Transfer& transfer : transfers) close(transfer.fd);
+    ServeWhileHeld(*control, readers);
+    control.reset();
+    FinishTransfers(readers);
     return keeper::kExitDone;
 }

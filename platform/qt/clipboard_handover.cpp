@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "keeper/protocol.h"
 #include "platform/qt/keeper_process.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/x11/x11_clipboard.h"
@@ -36,8 +35,8 @@ bool XUnderWayland() {
 // answers "saved" at once and keeps nothing.
 bool KeptByClipboardManager(xcb_connection_t* x) {
     if (XUnderWayland() || !x11::ClipboardManagerRuns(x)) return false;
-    return x11::SavedByClipboardManager(kManagerWaitMs,
-                                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+    return x11::SavedByClipboardManager(
+        kManagerWaitMs, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10); });
 }
 
 // Hands the X clipboard to the keeper, then waits until Qt hears that the
@@ -53,7 +52,7 @@ void HandOverOnX11(xcb_connection_t* x, const std::string& keeperPath, const std
     QElapsedTimer clock;
     clock.start();
     while (clipboard->ownsClipboard() && clock.elapsed() < kKeptWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         if (clipboard->ownsClipboard()) usleep(5000);
     }
 }
@@ -61,22 +60,17 @@ void HandOverOnX11(xcb_connection_t* x, const std::string& keeperPath, const std
 }  // namespace
 
 void KeepClipboardAtEnd() {
+    // On Wayland the keeper has held each copy since it was made, or the
+    // compositor keeps it itself.
     xcb_connection_t* x = XConnection();
-    const bool wayland = OnWayland();
-    if (x == nullptr && !wayland) return;
+    if (x == nullptr) return;
     // Heard first: another program that took the clipboard a moment ago.
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard()) return;
     const std::string keeperPath = KeeperPath();
     if (keeperPath.empty()) return;
     const std::string text = clipboard->text(QClipboard::Clipboard).toStdString();
-    if (wayland) {
-        // The keeper takes it over only while the compositor still shows this
-        // copy; with no data-control protocol it ends at once.
-        if (!CopyToken().empty()) HandOver(keeperPath, keeper::kWaylandKeep, CopyToken(), text);
-        return;
-    }
     if (KeptByClipboardManager(x)) return;
     HandOverOnX11(x, keeperPath, text);
 }

@@ -11,9 +11,8 @@ namespace platform::qt {
 //   clipboard keeper (keeper/) takes the clipboard over before the program
 //   ends, so that it is never empty, and serves it until another program
 //   takes it.
-// - On Wayland, the keeper takes it over through the compositor's
-//   data-control protocol, while the clipboard still holds this copy; a
-//   compositor that offers none (GNOME's keeps the copy itself) is left to it.
+// - On Wayland nothing is left to do: the keeper has held the copy since it
+//   was made (qt_clipboard.h), or the compositor keeps it itself (GNOME's).
 // Nothing is kept when another program has taken the clipboard already.
 void KeepClipboardAtEnd();
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <string_view>
 #include <vector>
 
 #include "keeper/protocol.h"
@@ -33,11 +34,42 @@ void WriteAll(int fd, const std::string& text) {
     signal(SIGPIPE, previous);
 }
 
-// Waits, briefly, for the keeper's word that it holds the clipboard.
-void WaitUntilKept(int fd) {
+// The keepers started here, until each is known to have ended: their ends
+// are reaped, so that none is left a zombie while the program runs.
+std::vector<pid_t>& Started() {
+    static std::vector<pid_t> keepers;
+    return keepers;
+}
+
+// The keeper's exit code once it has ended, within `waitMs`; -1 while it runs.
+int EndOf(pid_t keeper, int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(keeper, &status, WNOHANG);
+        if (ended == keeper) {
+            std::erase(Started(), keeper);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (ended < 0 || clock.elapsed() >= waitMs) return -1;
+        usleep(5000);
+    }
+}
+
+// Waits, briefly, for the keeper's word that it holds the clipboard, or for
+// its end.
+void AwaitAnswer(int fd, KeeperStart& start) {
     pollfd said{fd, POLLIN, 0};
-    char answer[8] = {};
-    if (poll(&said, 1, kWaitMs) > 0) (void)!read(fd, answer, sizeof answer - 1);
+    char answer[16] = {};
+    if (poll(&said, 1, kWaitMs) <= 0) return;
+    const ssize_t n = read(fd, answer, sizeof answer - 1);
+    if (n > 0 && std::string_view(answer, static_cast<std::size_t>(n)) == keeper::kKeptLine) {
+        start.kept = true;
+        return;
+    }
+    // Its output closed with no word: it has ended, and its code says why.
+    start.exitCode = EndOf(start.pid, kWaitMs);
 }
 
 }  // namespace
@@ -51,14 +83,16 @@ std::string KeeperPath() {
     return {};
 }
 
-void HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
-              const std::string& text) {
+KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
+                     const std::string& text) {
+    for (const pid_t keeper : std::vector<pid_t>(Started())) EndOf(keeper, 0);
+    KeeperStart start;
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0) return start;
     if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
-        return;
+        return start;
     }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -76,35 +110,17 @@ void HandOver(const std::string& keeperPath, const std::string& mode, const std:
     posix_spawnattr_destroy(&attributes);
     close(in[0]);
     close(out[1]);
-    if (spawned == 0) WriteAll(in[1], text);
+    if (spawned == 0) {
+        start.pid = pid;
+        Started().push_back(pid);
+        WriteAll(in[1], text);
+    }
     close(in[1]);
-    // It goes on without us; its exit is reaped by the system.
-    if (spawned == 0) WaitUntilKept(out[0]);
+    if (spawned == 0) AwaitAnswer(out[0], start);
     close(out[0]);
+    return start;
 }
 
-int AskKeeperWhetherHeld(const std::string& keeperPath, const std::string& token) {
-    char* argv[] = {const_cast<char*>(keeperPath.c_str()), const_cast<char*>(keeper::kWaylandHolds),
-                    const_cast<char*>(token.c_str()), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, keeperPath.c_str(), &files, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return -1;
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (clock.elapsed() > kWaitMs) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(5000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+bool StillRunning(pid_t keeper) { return EndOf(keeper, 0) < 0 && kill(keeper, 0) == 0; }
 
 }  // namespace platform::qt

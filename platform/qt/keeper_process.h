@@ -3,6 +3,8 @@
 // The program's side of its clipboard keeper (keeper/protocol.h): finding
 // it, starting it and hearing its answer.
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform::qt {
@@ -11,14 +13,21 @@ namespace platform::qt {
 // relative to the program's folder; empty when neither has it.
 std::string KeeperPath();
 
+// A keeper started: whether it said it holds the clipboard, and if it ended
+// without saying so, its exit code.
+struct KeeperStart {
+    pid_t pid = -1;     // -1: it could not be started
+    bool kept = false;  // it said it holds the clipboard
+    int exitCode = -1;  // it ended with this code; -1: it is still running, or could not be started
+};
+
 // Starts the keeper in a session of its own with these arguments, hands it
 // the text on its standard input and waits, briefly, for it to say it holds
-// the clipboard. It goes on without the program.
-void HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
-              const std::string& text);
+// the clipboard, or to end. It goes on without the program.
+KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
+                     const std::string& text);
 
-// The keeper asked whether the clipboard holds the copy marked with `token`:
-// its exit code, or -1 when it could not be run or did not answer in time.
-int AskKeeperWhetherHeld(const std::string& keeperPath, const std::string& token);
+// Whether a keeper started here still runs.
+bool StillRunning(pid_t keeper);
 
 }  // namespace platform::qt

@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kSettleMs = 100;  // after a copy, before asking who holds the clipboard
 
-std::string& LastToken() {
-    static std::string token;
-    return token;
-}
-
 std::string NewToken() {
     unsigned char bytes[16];
     std::string token;
@@ -44,6 +39,65 @@ std::string NewToken() {
     return token;
 }
 
+// Lets the window system's events in for a moment, the user's input left
+// waiting.
+void Settle() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSettleMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        usleep(5000);
+    }
+}
+
+// Qt holds the text, as the clipboard's owner; "" when it reads back as given.
+std::string SetThroughQt(QMimeData* data, const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // Setting never reports failure; read it back (from our own copy while we
+    // own the clipboard) to know that the window system took it.
+    return clipboard->text(QClipboard::Clipboard) == text ? std::string() : "the window system did not take the text";
+}
+
+QMimeData* Marked(const std::string& token) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromStdString(keeper::CopyMarkType(token)), QByteArray());
+    return data;
+}
+
+std::string SetOnX11(xcb_connection_t* x, const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    if (std::string why = SetThroughQt(data, text); !why.empty()) return why;
+    // A program may take the clipboard back the moment it changes hands.
+    Settle();
+    return x11::ConnectionOwnsClipboard(x) ? std::string() : "another program took the clipboard back at once";
+}
+
+std::string SetOnWayland(const QString& text, const std::string& utf8) {
+    const std::string token = NewToken();
+    const std::string keeperPath = KeeperPath();
+    if (!keeperPath.empty()) {
+        QGuiApplication::clipboard()->setMimeData(Marked(token), QClipboard::Clipboard);
+        // Qt sends the request as its events are processed.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const KeeperStart keeper = HandOver(keeperPath, keeper::kWaylandKeep, token, utf8);
+        if (keeper.kept) {
+            Settle();
+            if (StillRunning(keeper.pid)) return {};
+            return "another program took the clipboard back at once";
+        }
+        if (keeper.exitCode == keeper::kExitNotHeld) {
+            return "the Wayland compositor did not make the text the clipboard's (it takes a copy only as the "
+                   "answer to a key or click), or another program took the clipboard back at once";
+        }
+    }
+    // No data-control protocol to keep it with: Qt serves the copy.
+    QMimeData* data = Marked(token);
+    data->setText(text);
+    return SetThroughQt(data, text);
+}
+
 }  // namespace
 
 xcb_connection_t* XConnection() {
@@ -54,42 +108,21 @@ xcb_connection_t* XConnection() {
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-const std::string& CopyToken() { return LastToken(); }
-
-void SetClipboard(const QString& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!OnWayland()) {
-        clipboard->setText(text, QClipboard::Clipboard);
-        return;
-    }
-    LastToken() = NewToken();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QString::fromStdString(keeper::CopyMarkType(LastToken())), QByteArray());
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-}
-
-std::string WhyClipboardNotHeld() {
+std::string SetClipboard(const QString& text) {
     xcb_connection_t* x = XConnection();
     const bool wayland = OnWayland();
-    if (x == nullptr && !wayland) return {};
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kSettleMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        usleep(5000);
+    if (x == nullptr && !wayland) {
+        auto* data = new QMimeData;
+        data->setText(text);
+        return SetThroughQt(data, text);
     }
-    if (wayland) {
-        // The compositor takes a copy only as the answer to the user's input
-        // (a copy with none, through the accessibility bus, say, it refuses),
-        // and tells no one; its data-control protocol shows what it holds.
-        const std::string keeperPath = KeeperPath();
-        if (keeperPath.empty() || AskKeeperWhetherHeld(keeperPath, CopyToken()) != keeper::kExitNotHeld) return {};
-        return "the Wayland compositor did not make the text the clipboard's (it takes a copy only as the answer to "
-               "a key or click), or another program took the clipboard back at once";
+    const std::string utf8 = text.toStdString();
+    if (utf8.size() > keeper::kMaxText) {
+        return "the text is " + std::to_string(utf8.size()) + " bytes long; Quarvel keeps at most " +
+               std::to_string(keeper::kMaxText) + " bytes (" + std::to_string(keeper::kMaxText >> 20) +
+               " MiB) on the clipboard after it ends";
     }
-    if (x11::ConnectionOwnsClipboard(x)) return {};
-    return "another program took the clipboard back at once";
+    return wayland ? SetOnWayland(text, utf8) : SetOnX11(x, text);
 }
 
 }  // namespace platform::qt

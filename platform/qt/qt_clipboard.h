@@ -1,8 +1,8 @@
 #pragma once
 
-// The copy on Linux: the clipboard set through Qt, and asked afterwards
-// whether it took the copy. What keeps it after the program ends:
-// clipboard_handover.h.
+// The copy on Linux: the clipboard set through Qt, or on Wayland through the
+// program's keeper, and asked afterwards whether it took the copy. What
+// keeps an X11 copy after the program ends: clipboard_handover.h.
 
 #include <QString>
 #include <string>
@@ -11,23 +11,25 @@ struct xcb_connection_t;
 
 namespace platform::qt {
 
-// Puts the text on the clipboard. On Wayland the copy also carries a mark of
-// its own (a private MIME type with a fresh token), by which the keeper and
-// the check below know it as this copy.
-void SetClipboard(const QString& text);
-
-// After a copy: "" when the clipboard is still the program's a moment later
-// (a tenth of a second, events heard meanwhile), as the X server or the
-// Wayland compositor says; else why not. Where neither can be asked, "".
-std::string WhyClipboardNotHeld();
+// Puts the text on the clipboard: "" once the window system holds it, else
+// why not, and nothing is confirmed.
+// - On X11 the program serves the copy (Qt's transfers in pieces never block
+//   it); a moment later (a tenth of a second, events heard meanwhile) the X
+//   server says whether the clipboard is still the program's.
+// - On Wayland Qt's offer carries only a mark of the copy's own (a private
+//   MIME type with a fresh token), which the compositor takes only as the
+//   answer to a key or click; the keeper takes the clipboard over from it at
+//   once and serves the text, with writes that never wait for a reader, so
+//   that no reader can stall the window. Where the compositor offers no
+//   data-control protocol (GNOME's keeps a copy itself), Qt serves it.
+// - A text larger than the keeper takes (keeper::kMaxText) is refused, on
+//   either: it could not be kept after the program ends.
+std::string SetClipboard(const QString& text);
 
 // The window system the program runs on: Qt's own connection to the X
 // server, none off X11 (Wayland, or Qt's offscreen platform, which may offer
 // the interface with no server); or a Wayland compositor.
 xcb_connection_t* XConnection();
 bool OnWayland();
-
-// The mark of the program's last copy on Wayland; empty before the first.
-const std::string& CopyToken();
 
 }  // namespace platform::qt

@@ -13,17 +13,20 @@
 // - The list's font shrinks, in quarter points, until every entry shows
 //   whole; a label whose stand-in face is taller than its box grows downwards.
 // - The clipboard cannot say whether the window system took the text, so it
-//   is read back; error 521 when it differs. On X11 a program's clipboard
-//   ends with it: at the end the text goes to a clipboard manager, or to a
-//   keeper process of the program's own (clipboard_handover.h).
+//   is read back, and asked a moment later; error 521 when it did not. On
+//   X11 a program's clipboard ends with it: at the end the text goes to a
+//   clipboard manager, or to a keeper process of the program's own
+//   (clipboard_handover.h). On Wayland that keeper serves each copy from the
+//   moment it is made (qt_clipboard.h). A text over 4 MiB, more than the
+//   keeper takes, is refused with error 521.
 // - Printing lays the text out as PDF with Qt (qt_printer.cpp) and sends it
-//   through CUPS itself (the module cups/cups_destination.cpp): a monospaced
-//   face, long lines wrapped, the page number at the foot of each page.
+//   through CUPS itself (the module platform/cups/cups_destination.cpp): a
+//   monospaced face, long lines wrapped, the page number at the foot of each
+//   page.
 
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QIcon>
 #include <QPushButton>
 #include <QMessageBox>
@@ -67,19 +70,8 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
 }
 
 void QtDesktop::SetClipboardText(std::string_view text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    SetClipboard(wanted);
-    // Setting never reports failure; read it back (from our own copy while we
-    // own the clipboard) to know that the window system took it.
-    if (clipboard->text(QClipboard::Clipboard) != wanted) {
-        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard,
-                                    "Can't open Clipboard: the window system did not take the text");
-    }
-    // A program may take the clipboard back the moment it changes hands, and
-    // a Wayland compositor may refuse the copy without a word; the X server
-    // or the compositor says who holds it a moment later, whatever Qt has heard.
-    if (const std::string why = WhyClipboardNotHeld(); !why.empty()) {
+    if (const std::string why = SetClipboard(wanted); !why.empty()) {
         throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + why);
     }
 }

@@ -3,7 +3,8 @@
 # clipboard manager: after Quit the clipboard still gives it byte for byte
 # (xclip), 1 MiB too; once another program takes the clipboard nothing of
 # Quarvel is left running; two runs leave one keeper; a clipboard another
-# program took before Quit starts nothing. With a clipboard manager
+# program took before Quit starts nothing; a copy over 4 MiB (pasted into
+# the text box) is refused with a message and changes nothing. With a clipboard manager
 # (xfce4-clipman, from Debian), which keeps a history but does not answer
 # the request to save the clipboard, the program asks, waits a second, and
 # leaves the routine with its keeper: kept, and no five-second wait.
@@ -99,6 +100,27 @@ no_keeper || fail "a keeper started for a clipboard another program had taken"
 [ "$(xclip -o -selection clipboard)" = "copied elsewhere afterwards" ] || fail "the other program's text was replaced"
 echo "ok: a clipboard another program took before Quit is left alone, and no keeper starts"
 
+# --- over 4 MiB, pasted into the text box: refused, nothing confirmed or lost -------------
+huge=$(temporary_folder)/huge
+python3 -c "
+import sys
+line = '\tld hl,(ix+12)\t; a row of a pasted sprite\n'
+open(sys.argv[1], 'w').write(line * (5 * 1024 * 1024 // len(line)))" "$huge"
+start_quarvel "$work" "$quarvel"
+xclip -i -selection clipboard <"$huge"
+# The focus starts in the text box: all of it replaced by the paste.
+xdotool key ctrl+a ctrl+v
+printf 'held before the large copy' | xclip -i -selection clipboard
+xdotool key alt+a
+wait_for has_windows 2 || fail "a copy of 5 MiB gave no message"
+named_visible "Clip Borad" && fail "a copy of 5 MiB was confirmed"
+xdotool key Return
+wait_for has_windows 1 || fail "the message did not close on Return"
+quit alt+q
+[ "$(xclip -o -selection clipboard)" = "held before the large copy" ] || fail "a refused copy changed the clipboard"
+no_keeper || fail "a refused copy left a keeper"
+echo "ok: a copy over 4 MiB is refused with a message, never confirmed, and the clipboard keeps what it held"
+
 # --- with a clipboard manager: it takes the routine, no keeper starts ---------------------
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
@@ -127,4 +149,4 @@ clipboard_is "$work/Large.txt" || fail "after Quit, with a clipboard manager run
 # A second for the manager's answer; Qt's own wait for it would be five.
 [ "$quit_ms" -lt 4000 ] || fail "quitting took $quit_ms ms: the program waited on the manager"
 echo "ok: with a clipboard manager that does not answer, the routine is kept all the same (quit in $quit_ms ms)"
-echo "5 passed, 0 failed"
+echo "6 passed, 0 failed"

@@ -4,7 +4,10 @@
 # copied with the keyboard (wtype; xdotool on XWayland's display), the
 # routine is on the clipboard byte for byte (wl-paste), still there after
 # Quit (1 MiB too), kept by one keeper of this test's own after two runs,
-# and another program's copy (wl-copy) ends the keeper. Natively too: the
+# and another program's copy (wl-copy) ends the keeper. A reader that never
+# reads stalls nothing; a paste in progress when another copy comes runs to
+# its end; a reader that goes halfway leaves the keeper idle; STRING is
+# Latin-1. Natively too: the
 # main path, printing to the tests' PDF queue and About, with screenshots.
 # Usage: clipboard_on_wayland.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 #        (CUPS_SERVER set to the tests' print server)
@@ -94,6 +97,57 @@ as_user wl-copy 'another program'
 wait_for no_keeper || fail "another program's copy did not end the keeper"
 clipboard_is "$run/other" || fail "the other program's copy is not on the clipboard"
 echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
+
+# --- natively: no reader stalls the window, and a paste in progress is finished ---
+readers=$(temporary_folder)
+# A reader that asks for the copy and never reads: its pipe fills at 64 KiB.
+# With the routine of 1 MiB on the clipboard, Alt+Q must still end the program.
+quarvel_native
+copy_native
+as_user wl-paste -n | { head -c 1 >"$readers/started"; exec sleep 60; } &
+stuck=$!
+pids+=("$stuck")
+wait_for test -s "$readers/started" || fail "the reader that never reads got nothing"
+quit_native
+echo "ok: natively, a reader that never reads leaves the window answering: Alt+Q ends it"
+kill "$stuck"
+# A slow reader: it takes the first byte, then nothing for two seconds, while
+# another program's copy replaces Quarvel's; it still gets the whole routine.
+as_user wl-paste -n | { head -c 1; touch "$readers/slow-started"; sleep 2; cat; } >"$readers/slow" &
+slow=$!
+pids+=("$slow")
+wait_for test -e "$readers/slow-started" || fail "the slow reader got nothing"
+as_user wl-copy 'another program'
+timeout 30 tail --pid="$slow" -f /dev/null || fail "the slow reader did not end"
+cmp -s "$readers/slow" "$first" ||
+    fail "a paste in progress when another copy came was cut: $(stat -c %s "$readers/slow") of $(stat -c %s "$first") bytes"
+wait_for no_keeper || fail "the keeper did not end once its last transfer was done"
+echo "ok: a paste in progress when another program's copy replaces Quarvel's runs to its end, byte for byte"
+
+# A reader that goes halfway leaves the keeper idle, not spinning.
+quarvel_native
+copy_native
+quit_native
+as_user wl-paste -n | head -c 100000 >/dev/null || true
+keeper_pid=$(keepers | head -n1)
+[ -n "$keeper_pid" ] || fail "no keeper after a reader went halfway"
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$keeper_pid/stat"; }
+before=$(cpu_ticks)
+sleep 1
+spent=$(( $(cpu_ticks) - before ))
+[ "$spent" -le 20 ] || fail "after a reader went halfway the keeper spent $spent of 100 ticks of a second"
+echo "ok: after a reader goes halfway the keeper waits idle ($spent ticks in a second)"
+# Latin-1 for readers that ask for STRING; UTF-8 for the others.
+printf '; caf\xc3\xa9 \xe2\x82\xac\r\n\tret\r\n' >"$first"
+printf '; caf\xe9 ?\r\n\tret\r\n' >"$readers/latin1"
+quarvel_native
+copy_native
+quit_native
+as_user wl-paste -n -t STRING | cmp -s - "$readers/latin1" || fail "STRING is not the routine in Latin-1"
+clipboard_is "$first" || fail "text/plain is not the routine in UTF-8"
+echo "ok: the keeper gives STRING in Latin-1 (what it cannot hold as ?), text/plain in UTF-8"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "another program's copy did not end the keeper"
 cp "$samples/Large.txt" "$first"
 
 # --- through XWayland ---------------------------------------------------------
