@@ -255,14 +255,20 @@ TEST_CASE("printing: each press is a document of its own, and an edited or empty
     CHECK(empty[0].find("mark") == std::string::npos);
 }
 
-TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and nothing else happens") {
+TEST_CASE(
+    "printing: a stopped queue, one refusing jobs, or a missing one named is error 482, and nothing else happens") {
     struct Case {
+        const char* variable;  // names the queue to print on
         const char* queue;
         const char* says;
     };
     const Case cases[] = {
-        {"quarvel_stopped", "Printer error: the printer \"quarvel_stopped\" is stopped"},
-        {"quarvel_refusing", "Printer error: the printer \"quarvel_refusing\" did not take the document: "},
+        {"PRINTER", "quarvel_stopped", "Printer error: the printer \"quarvel_stopped\" is stopped"},
+        {"PRINTER", "quarvel_refusing", "Printer error: the printer \"quarvel_refusing\" did not take the document: "},
+        {"PRINTER", "quarvel_nowhere",
+         "Printer error: the printer \"quarvel_nowhere\", named by PRINTER, is not on the print server"},
+        {"LPDEST", "quarvel_gone",
+         "Printer error: the printer \"quarvel_gone\", named by LPDEST, is not on the print server"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.queue));
@@ -270,9 +276,9 @@ TEST_CASE("printing: a stopped queue or one refusing jobs is error 482, and noth
         main.Pick("De to OP1");
         const std::string shown = main.Text();
         const int jobs = JobCount();
-        setenv("PRINTER", c.queue, 1);
+        setenv(c.variable, c.queue, 1);
         main.Press("Print");
-        unsetenv("PRINTER");
+        unsetenv(c.variable);
 
         REQUIRE(main.desktop.messages.size() == 1);
         CHECK(main.desktop.messages[0].title == "Quarvel");
@@ -596,6 +602,45 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     // of it prints, and the next job does.
     for (int i = 0; i < 100 && !NothingPrintsSince(job.lastJob); ++i) QTest::qWait(100);
     CHECK(NothingPrintsSince(job.lastJob));
+    CHECK(TakeDocuments(job.mark, 1, 5).empty());
+    const std::string next = PrintNewMark(main);
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(next, 1, 120).size() == 1);
+}
+
+TEST_CASE("printing: a print server restarted while the job waits is error 482, saying so") {
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    const std::string folder = fs::path(std::getenv("CUPS_SERVER")).parent_path().string();
+    LongJob job(200);
+    MainWindow& main = job.main;
+    bool paused = false, restarted = false;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (dialog == nullptr || restarted) return;
+        // Stopped before the job is made, the server keeps it waiting; then
+        // it goes, and a new one takes its place.
+        if (!paused && dialog->labelText().startsWith("Laying out")) {
+            paused = kill(server, SIGSTOP) == 0;
+            return;
+        }
+        if (paused && dialog->labelText().contains("waiting for the print server (1 s)")) {
+            kill(server, SIGKILL);
+            QTest::qWait(500);
+            restarted =
+                std::system(("bash " QUARVEL_CUPS_SERVER_SCRIPT " start " + folder + " 2>/dev/null").c_str()) == 0;
+        }
+    });
+    watch.Print(main);
+    slowSendingMs = 0;
+    CAPTURE(Shown(main));
+    REQUIRE(paused);
+    REQUIRE(restarted);
+    REQUIRE(main.desktop.messages.size() == 1);
+    const std::string& prompt = main.desktop.messages[0].prompt;
+    CAPTURE(prompt);
+    CHECK(prompt.rfind("Run-time error '482':\n\nPrinter error: ", 0) == 0);
+    CHECK(prompt.find("the print server stopped or restarted while the job waited for it") != std::string::npos);
+    // Nothing of the job prints, and the next job does.
     CHECK(TakeDocuments(job.mark, 1, 5).empty());
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");

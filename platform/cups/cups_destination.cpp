@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/cups/print_destination.h"
 #include "platform/print_job.h"
@@ -28,6 +30,24 @@ std::optional<std::string> StoppedReason(const cups_dest_t& dest) {
     if (state == nullptr || std::string_view(state) != std::to_string(IPP_PSTATE_STOPPED)) return std::nullopt;
     const char* why = cupsGetOption("printer-state-message", dest.num_options, dest.options);
     return why != nullptr && *why != '\0' ? std::string(" (") + why + ")" : std::string();
+}
+
+// Why a job failed whose connection to the print server broke.
+std::string ServerWentAway(const std::string& said) {
+    return "the print server stopped or restarted while the job waited for it (" + said + ")";
+}
+
+// The printer the environment names as the default, as CUPS reads it:
+// LPDEST, else PRINTER (unless it is "lp", the old default's name); none
+// when neither names one.
+std::pair<const char*, const char*> PrinterNamedByEnvironment() {
+    for (const char* variable : {"LPDEST", "PRINTER"}) {
+        const char* name = std::getenv(variable);
+        if (name == nullptr || *name == '\0') continue;
+        if (std::string_view(variable) == "PRINTER" && std::string_view(name) == "lp") continue;
+        return {variable, name};
+    }
+    return {nullptr, nullptr};
 }
 
 struct DestInfoFree {
@@ -57,6 +77,9 @@ public:
     }
 
     http_t* Http() const { return http_.get(); }
+    // The connection itself failed (reset, refused when made again): the
+    // server went away, whatever the request was.
+    bool Broken() const { return httpError(http_.get()) != 0; }
     // An answer came: waiting starts again from nothing.
     void Answered() { waited_ = 0; }
     bool GaveUp() const { return gaveUp_; }
@@ -190,6 +213,7 @@ private:
         }
         const std::string said = cupsLastErrorString();
         if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE || said.empty()) return "the print server gave no reason";
+        if (connection_->Broken()) return ServerWentAway(said);
         return said;
     }
 
@@ -237,6 +261,10 @@ std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
     const cups_dest_t* dest = cupsGetDest(nullptr, nullptr, dests.count, dests.list);
     if (dest == nullptr) {
         if (connection->GaveUp()) FailPrinting("the print server did not answer");
+        if (connection->Broken()) FailPrinting(ServerWentAway(cupsLastErrorString()));
+        if (const auto [variable, name] = PrinterNamedByEnvironment(); name != nullptr) {
+            FailPrinting("the printer " + Quoted(name) + ", named by " + variable + ", is not on the print server");
+        }
         const std::string why = cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "";
         FailPrinting("there is no default printer" + (why.empty() ? std::string() : " (" + why + ")"));
     }

@@ -39,7 +39,7 @@ start_program() {
     qpid=$!
     pids+=("$qpid")
     wait_for window_named Quarvel || fail "the main window did not appear ($*)"
-    sleep 0.5
+    wait_for window_focused Quarvel || fail "the main window did not take the keyboard focus ($*)"
 }
 quarvel_native() { start_program QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" "$bin/quarvel"; }
 quarvel_x() { start_program QT_QPA_PLATFORM=xcb DISPLAY="$xdisplay" "$bin/quarvel"; }
@@ -48,13 +48,19 @@ xkeys() { as_user DISPLAY="$xdisplay" xdotool "$@"; }
 # copy_native: picks the first routine with Tab and Home, copies it with Alt+A,
 # and closes the confirmation.
 copy_native() {
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
     keys -k Tab -k Home
     keys -M alt -k a -m alt
     wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A"
+    wait_for window_focused "Clip Borad" || fail "the confirmation does not have the keyboard focus"
     keys -k Return
     wait_for no_window_named "Clip Borad" || fail "the confirmation did not close"
 }
-quit_native() { keys -M alt -k q -m alt; expect_exit_0; }
+quit_native() {
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
+    keys -M alt -k q -m alt
+    expect_exit_0
+}
 
 copy_x() {
     local wid
@@ -191,8 +197,7 @@ esac
 clipboard_is "$run/before" || fail "after the refused copy the clipboard changed"
 window_named "Clip Borad" && fail "a refused copy was confirmed"
 echo "ok: a copy the compositor refuses is error 521, never confirmed, and the clipboard is left as it was"
-keys -M alt -k q -m alt
-expect_exit_0
+quit_native
 no_keeper || fail "a refused copy left a keeper"
 session_env=("${plain_env[@]}")
 
@@ -207,16 +212,19 @@ if [ -n "${CUPS_SERVER:-}" ]; then
         fail "started plainly, the program does not run natively on Wayland"
     echo "ok: started plainly, as its desktop entry does, the program runs natively on Wayland"
     copy_native
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
     keys -M alt -k p -m alt
     printed=$(printout_holding 'LargeRow' "$since") || fail "natively, Alt+P printed no PDF holding the routine"
     pdftotext -layout "$printed" "$out/wayland-printed.txt"
     rm -f "$printed"
     echo "ok: natively, Alt+P prints the routine on the tests' PDF queue"
     # About: Tab from the list to Add to Clip Board, then About; Space.
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
     keys -k Tab -k Tab -k space
     wait_for window_named Form2 || { screenshot "$out/wayland-no-about.png"; fail "natively, About did not open the About window"; }
     sleep 0.5
     screenshot "$out/wayland-about.png"
+    wait_for window_focused Form2 || fail "the About window does not have the keyboard focus"
     keys -k space
     wait_for no_window_named Form2 || fail "natively, Close did not hide the About window"
     echo "ok: natively, About opens the About window and Close hides it"

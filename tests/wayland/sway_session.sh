@@ -8,6 +8,7 @@
 #   as_user CMD...       runs a command in the session, as its user
 #   as_user_exec CMD...  the same, in place of the (sub)shell
 #   window_named NAME    whether sway shows a window of that title
+#   window_focused NAME  whether that window has the keyboard focus
 #   keys WTYPE_ARGS...   types through wtype (its keyboard exists only while
 #                        it runs: it waits 0.4 s for the program to bind it)
 #   keepers              the ids of the keepers of this test's own copy
@@ -83,6 +84,17 @@ start_sway() {
 swaymsg_tree() { as_user swaymsg -s "$(ls "$run"/sway-ipc.*.sock | head -n1)" -t get_tree 2>/dev/null; }
 window_named() { swaymsg_tree | grep -qF "\"name\": \"$1\""; }
 no_window_named() { ! window_named "$1"; }
+# Whether the window of that title has the keyboard focus: keys typed now
+# reach it, however busy the machine is.
+window_focused() {
+    swaymsg_tree | python3 -c '
+import json, sys
+def focused(node):
+    if node.get("focused") and node.get("name") == sys.argv[1]:
+        return True
+    return any(focused(child) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+sys.exit(0 if focused(json.load(sys.stdin)) else 1)' "$1"
+}
 
 keys() { as_user wtype -s 400 "$@"; }
 
