@@ -49,9 +49,10 @@ xkeys() { as_user DISPLAY="$xdisplay" xdotool "$@"; }
 # and closes the confirmation.
 copy_native() {
     wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
-    keys -k Tab -k Home
-    keys -M alt -k a -m alt
-    wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A"
+    # One keyboard for all the keys: a keyboard that comes and goes while the
+    # program is still busy with the pick can lose the keys Qt has not read.
+    keys -k Tab -k Home -M alt -k a -m alt
+    wait_for window_named "Clip Borad" || { screenshot "$out/wayland-no-confirmation.png"; fail "no confirmation after Alt+A"; }
     wait_for window_focused "Clip Borad" || fail "the confirmation does not have the keyboard focus"
     keys -k Return
     wait_for no_window_named "Clip Borad" || fail "the confirmation did not close"
