@@ -608,6 +608,48 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     CHECK(TakeDocuments(next, 1, 120).size() == 1);
 }
 
+TEST_CASE("printing: Cancel while the only piece is sent sends nothing, and is no error") {
+    // A short routine: one piece, which takes two seconds to send.
+    MainWindow main;
+    const std::string mark = Mark();
+    main.folder.Write("rand.txt", "; " + mark + "\r\n\tret\r\n");
+    main.Pick("Random Number");
+    const int lastJob = LastJobId();
+    slowSendingMs = 2000;
+    bool pressed = false;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (pressed || dialog == nullptr || !dialog->isVisible() || !dialog->labelText().startsWith("Sending")) return;
+        pressed = true;
+        ClickCancel(dialog);
+    });
+    watch.Print(main);
+    slowSendingMs = 0;
+    CHECK(pressed);
+    CHECK(Shown(main) == "");
+    CHECK(NothingPrintsSince(lastJob));
+    CHECK(TakeDocuments(mark, 1, 5).empty());
+}
+
+TEST_CASE("printing: a print server that does not answer at all is given up after 30 seconds, saying so") {
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    MainWindow main;
+    main.Pick("De to OP1");
+    REQUIRE(kill(server, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    main.Press("Print");
+    const qint64 took = clock.elapsed();
+    kill(server, SIGCONT);
+    CAPTURE(took);
+    CHECK(took >= 29000);
+    CHECK(took < 60000);
+    REQUIRE(main.desktop.messages.size() == 1);
+    CAPTURE(main.desktop.messages[0].prompt);
+    CHECK(main.desktop.messages[0].prompt.rfind(
+              "Run-time error '482':\n\nPrinter error: the print server did not answer", 0) == 0);
+}
+
 TEST_CASE("printing: a print server restarted while the job waits is error 482, saying so") {
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
