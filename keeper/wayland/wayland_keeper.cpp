@@ -68,7 +68,9 @@ public:
         for (std::size_t i = transfers_.size(); i-- > 0;) {
             const short happened = waits[offset + i].revents;
             if (happened == 0) continue;
-            if ((happened & POLLOUT) != 0 && Write(transfers_[i])) continue;
+            // A reader that has gone is dropped whatever a write would say.
+            const bool gone = (happened & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+            if (!gone && (happened & POLLOUT) != 0 && Write(transfers_[i])) continue;
             Drop(i);
         }
     }
