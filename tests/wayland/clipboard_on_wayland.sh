@@ -86,75 +86,55 @@ wait_for clipboard_is "$first" || fail "after Quit the clipboard lost the routin
 [ "$(keeper_count)" -eq 1 ] || fail "$(keeper_count) keepers after Quit, not one"
 echo "ok: after Quit the clipboard still gives the routine byte for byte, from one keeper"
 
-# Two runs, a routine of 1 MiB: one keeper, the later copy.
+# Two runs, a routine of 1 MiB (with letters beyond ASCII): one keeper, the
+# later copy. Meanwhile readers as other programs are: one that asks for the
+# copy and never reads (its pipe fills at 64 KiB), which must leave Alt+Q
+# working; a slow one, which takes a byte and then nothing for ten seconds,
+# while another program's copy replaces Quarvel's; one that goes halfway.
+readers=$(temporary_folder)
 python3 -c "
 import sys
-line = '    ld hl,(ix+12)   ; the next row of the sprite\r\n'
-text = (line * (1048576 // len(line) + 1))[:1048576 - 2] + '\r\n'
-open(sys.argv[1], 'w', newline='').write(text)" "$first"
-quarvel_native
-copy_native
-quit_native
-wait_for clipboard_is "$first" || fail "after Quit the clipboard lost a routine of 1 MiB"
-[ "$(keeper_count)" -eq 1 ] || fail "two runs left $(keeper_count) keepers"
-echo "ok: a routine of 1 MiB is kept byte for byte, and two runs leave one keeper"
-
-printf 'another program' >"$run/other"
-as_user wl-copy 'another program'
-wait_for no_keeper || fail "another program's copy did not end the keeper"
-clipboard_is "$run/other" || fail "the other program's copy is not on the clipboard"
-echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
-
-# --- natively: no reader stalls the window, and a paste in progress is finished ---
-readers=$(temporary_folder)
-# A reader that asks for the copy and never reads: its pipe fills at 64 KiB.
-# With the routine of 1 MiB on the clipboard, Alt+Q must still end the program.
+line = '    ld hl,(ix+12)   ; the next row of the sprite, caf\u00e9 \u20ac\r\n'
+text = line * (1048576 // len(line.encode()))
+open(sys.argv[1], 'w', newline='', encoding='utf-8').write(text)
+open(sys.argv[2], 'wb').write(text.encode('latin-1', errors='replace'))" "$first" "$readers/latin1"
 quarvel_native
 copy_native
 as_user wl-paste -n | { head -c 1 >"$readers/started"; exec sleep 60; } &
 stuck=$!
 pids+=("$stuck")
-wait_for test -s "$readers/started" || fail "the reader that never reads got nothing"
-quit_native
-echo "ok: natively, a reader that never reads leaves the window answering: Alt+Q ends it"
-kill "$stuck"
-# A slow reader: it takes the first byte, then nothing for two seconds, while
-# another program's copy replaces Quarvel's; it still gets the whole routine.
-as_user wl-paste -n | { head -c 1; touch "$readers/slow-started"; sleep 2; cat; } >"$readers/slow" &
+as_user wl-paste -n | { head -c 1; touch "$readers/slow-started"; sleep 10; cat; } >"$readers/slow" &
 slow=$!
 pids+=("$slow")
+wait_for test -s "$readers/started" || fail "the reader that never reads got nothing"
 wait_for test -e "$readers/slow-started" || fail "the slow reader got nothing"
+quit_native
+echo "ok: natively, a reader that never reads leaves the window answering: Alt+Q ends it"
+wait_for clipboard_is "$first" || fail "after Quit the clipboard lost a routine of 1 MiB"
+[ "$(keeper_count)" -eq 1 ] || fail "two runs left $(keeper_count) keepers"
+echo "ok: a routine of 1 MiB is kept byte for byte, and two runs leave one keeper"
+as_user wl-paste -n -t STRING | cmp -s - "$readers/latin1" || fail "STRING is not the routine in Latin-1"
+echo "ok: the keeper gives STRING in Latin-1 (what it cannot hold as ?), text/plain in UTF-8"
+as_user wl-paste -n | head -c 100000 >/dev/null || true
+keeper_pid=$(keepers | head -n1)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$keeper_pid/stat"; }
+before=$(cpu_ticks)
+sleep 1
+spent=$(($(cpu_ticks) - before))
+[ "$spent" -le 20 ] || fail "after a reader went halfway the keeper spent $spent of 100 ticks of a second"
+echo "ok: after a reader goes halfway the keeper waits idle ($spent ticks in a second)"
+kill "$stuck"
+kill -0 "$slow" 2>/dev/null || fail "the slow reader was done before another copy came: nothing was tested"
+
+printf 'another program' >"$run/other"
 as_user wl-copy 'another program'
 timeout 30 tail --pid="$slow" -f /dev/null || fail "the slow reader did not end"
 cmp -s "$readers/slow" "$first" ||
     fail "a paste in progress when another copy came was cut: $(stat -c %s "$readers/slow") of $(stat -c %s "$first") bytes"
-wait_for no_keeper || fail "the keeper did not end once its last transfer was done"
 echo "ok: a paste in progress when another program's copy replaces Quarvel's runs to its end, byte for byte"
-
-# A reader that goes halfway leaves the keeper idle, not spinning.
-quarvel_native
-copy_native
-quit_native
-as_user wl-paste -n | head -c 100000 >/dev/null || true
-keeper_pid=$(keepers | head -n1)
-[ -n "$keeper_pid" ] || fail "no keeper after a reader went halfway"
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$keeper_pid/stat"; }
-before=$(cpu_ticks)
-sleep 1
-spent=$(( $(cpu_ticks) - before ))
-[ "$spent" -le 20 ] || fail "after a reader went halfway the keeper spent $spent of 100 ticks of a second"
-echo "ok: after a reader goes halfway the keeper waits idle ($spent ticks in a second)"
-# Latin-1 for readers that ask for STRING; UTF-8 for the others.
-printf '; caf\xc3\xa9 \xe2\x82\xac\r\n\tret\r\n' >"$first"
-printf '; caf\xe9 ?\r\n\tret\r\n' >"$readers/latin1"
-quarvel_native
-copy_native
-quit_native
-as_user wl-paste -n -t STRING | cmp -s - "$readers/latin1" || fail "STRING is not the routine in Latin-1"
-clipboard_is "$first" || fail "text/plain is not the routine in UTF-8"
-echo "ok: the keeper gives STRING in Latin-1 (what it cannot hold as ?), text/plain in UTF-8"
-as_user wl-copy 'another program'
 wait_for no_keeper || fail "another program's copy did not end the keeper"
+clipboard_is "$run/other" || fail "the other program's copy is not on the clipboard"
+echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
 cp "$samples/Large.txt" "$first"
 
 # --- through XWayland ---------------------------------------------------------
