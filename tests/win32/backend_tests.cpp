@@ -19,6 +19,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
+#include "platform/worker.h"
 #include "routines/loader.h"
 #include "errors/runtime_error.h"
 #include "ui/about/form2.h"
@@ -133,6 +134,46 @@ private:
     std::vector<HBRUSH> taken_;
 };
 
+// Reserves what is left of this process's address space, as a system out of
+// memory would have it, and gives it back at the end. A 32-bit address space
+// is small enough to fill; a 64-bit one is filled only up to the limit the
+// process is run under (prlimit --as): Wine keeps a record of every page
+// reserved, and these would take more memory than the machine has. Stops at
+// 8 GiB, so that a run without a limit fails instead.
+class FullAddressSpace {
+public:
+    FullAddressSpace() {
+        blocks_.reserve(65536);  // so that the list itself never needs more
+        unsigned long long reserved = 0;
+        for (SIZE_T size = SIZE_T(1) << 30; size >= kGranule && reserved < kMost;) {
+            if (void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) {
+                blocks_.push_back(block);
+                reserved += size;
+            } else {
+                size /= 2;
+            }
+        }
+    }
+    ~FullAddressSpace() {
+        for (void* block : blocks_) VirtualFree(block, 0, MEM_RELEASE);
+    }
+    FullAddressSpace(const FullAddressSpace&) = delete;
+    FullAddressSpace& operator=(const FullAddressSpace&) = delete;
+
+    // Whether no block of the smallest size Windows gives is left.
+    bool Full() const {
+        void* block = VirtualAlloc(nullptr, kGranule, MEM_RESERVE, PAGE_NOACCESS);
+        if (block == nullptr) return true;
+        VirtualFree(block, 0, MEM_RELEASE);
+        return false;
+    }
+
+private:
+    static constexpr SIZE_T kGranule = 64 * 1024;
+    static constexpr unsigned long long kMost = 8ull << 30;
+    std::vector<void*> blocks_;
+};
+
 }  // namespace
 
 TEST_CASE("a window that cannot be built reports which part failed and leaves nothing behind") {
@@ -212,6 +253,24 @@ TEST_CASE("a window closed by the window system leaves nothing behind when it is
     DispatchPending();
     CHECK(WindowsOfThisThread() == before);
     CHECK(quota.Free() == free);
+}
+
+TEST_CASE("a print job's thread that cannot start is error 482, not a system error") {
+    std::string error;
+    int number = 0;
+    {
+        FullAddressSpace full;
+        REQUIRE_MESSAGE(full.Full(), "the address space has room left: run this case under prlimit --as");
+        try {
+            platform::Worker worker([] {});
+            error = "it started after all";
+        } catch (const quarvel::RuntimeError& e) {
+            number = e.Number();
+            error = e.Description();
+        }
+    }
+    CHECK(number == quarvel::kPrinterError);
+    CHECK(error.find("Printer error: the print job cannot start (") == 0);
 }
 
 TEST_CASE("routine files on Windows: opened, then examined; too large or too long is error 7") {
