@@ -17,6 +17,7 @@
 
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/worker.h"
@@ -619,6 +620,40 @@ std::string PagesOf(const char* mark, int lines) {
 }
 
 }  // namespace
+
+TEST_CASE("the print progress window: Escape, Cancel and the close button each cancel the job") {
+    struct Case {
+        const char* name;
+        std::function<void(HWND window, HWND focused)> press;
+    };
+    const Case cases[] = {
+        {"Escape", [](HWND, HWND focused) { PostMessageW(focused, WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"Cancel", [](HWND, HWND focused) { PostMessageW(focused, BM_CLICK, 0, 0); }},
+        {"the close button", [](HWND window, HWND) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        platform::win32::Win32ProgressWindow progressWindow(Desktop());
+        platform::PrintProgress progress;
+        const ULONGLONG started = GetTickCount64();
+        std::wstring focusedClass;
+        // Pressed once the window shows, with the focus where it puts it.
+        progressWindow.WaitFor(progress, [&] {
+            const HWND window = FindWindowW(L"QuarvelProgress", nullptr);
+            if (focusedClass.empty() && window != nullptr && IsWindowVisible(window)) {
+                const HWND focused = GetFocus();
+                wchar_t name[32] = {};
+                GetClassNameW(focused, name, 32);
+                focusedClass = name;
+                c.press(window, focused);
+            }
+            return progress.Cancelled() || GetTickCount64() - started > 10000;
+        });
+        CHECK(lstrcmpiW(focusedClass.c_str(), L"Button") == 0);  // Cancel has the focus
+        CHECK(progress.Cancelled());
+        CHECK(FindWindowW(L"QuarvelProgress", nullptr) == nullptr);
+    }
+}
 
 TEST_CASE("printing: a document goes to the printer whole, or, cancelled before it is sent, not at all") {
     const std::wstring printer = DefaultPrinter();
