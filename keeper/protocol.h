@@ -37,6 +37,11 @@ inline constexpr const char* kWaylandKeep = "--wayland";
 // Written once the keeper holds the clipboard.
 inline constexpr const char* kKeptLine = "kept\n";
 
+// Once another copy has replaced the keeper's, the transfers already started
+// run to their end; a reader that takes nothing for this long is given up
+// (and never sees the end of the text, so never takes a cut text for whole).
+inline constexpr int kStalledReaderSeconds = 30;
+
 // The most text it takes: a routine file at its largest, each byte four bytes
 // of UTF-8 at the most.
 inline constexpr std::size_t kMaxText = 4 * quarvel::kMaxRoutineFileBytes;

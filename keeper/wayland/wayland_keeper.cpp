@@ -24,9 +24,7 @@ using wayland::DataControl;
 // readers that never read cannot make the keeper hold descriptors without end.
 constexpr std::size_t kMaxTransfers = 64;
 
-// Once another copy has replaced the keeper's, the transfers already started
-// run to their end; a reader that takes nothing for this long is given up.
-constexpr auto kStalledReader = std::chrono::seconds(30);
+constexpr auto kStalledReader = std::chrono::seconds(keeper::kStalledReaderSeconds);
 
 // How long the copy's own request may take to reach the compositor.
 constexpr int kMarkTries = 50;

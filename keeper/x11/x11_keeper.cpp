@@ -1,9 +1,11 @@
 #include "keeper/x11/x11_keeper.h"
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,6 +21,9 @@ namespace {
 using xcb_helpers::InternAtom;
 using xcb_helpers::SelectionOwner;
 using xcb_helpers::XcbReply;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStalledReader = std::chrono::seconds(keeper::kStalledReaderSeconds);
 
 class SelectionKeeper {
 public:
@@ -43,27 +48,25 @@ public:
     }
 
     // Serves the clipboard until another program takes it or the X session
-    // ends.
+    // ends; the transfers in pieces already started then run to their end,
+    // a requestor that takes nothing for kStalledReader given up.
     void Serve() {
+        bool replaced = false;
         for (;;) {
-            const XcbReply<xcb_generic_event_t> event(xcb_wait_for_event(x_), &std::free);
-            if (!event) return;  // the X session has ended
-            switch (event->response_type & 0x7F) {
-                case XCB_SELECTION_CLEAR:
-                    return;  // another program took the clipboard
-                case XCB_SELECTION_REQUEST:
-                    Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
-                    break;
-                case XCB_PROPERTY_NOTIFY:
-                    NextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
-                    break;
-                case XCB_DESTROY_NOTIFY:
-                    Forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
-                    break;
-                default:
-                    break;
-            }
             xcb_flush(x_);
+            const XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(x_), &std::free);
+            if (event) {
+                replaced = Handle(*event, replaced) || replaced;
+                continue;
+            }
+            if (xcb_connection_has_error(x_)) return;  // the X session has ended
+            int wait = -1;
+            if (replaced) {
+                wait = static_cast<int>(DropStalled().count());
+                if (transfers_.empty()) return;
+            }
+            pollfd events{xcb_get_file_descriptor(x_), POLLIN, 0};
+            if (poll(&events, 1, wait) < 0 && errno != EINTR) return;
         }
     }
 
@@ -75,7 +78,28 @@ private:
         xcb_atom_t type;
         const std::string* data;
         std::size_t sent = 0;
+        Clock::time_point lastTaken = Clock::now();
     };
+
+    // One event; true when it says another program took the clipboard.
+    bool Handle(const xcb_generic_event_t& event, bool replaced) {
+        switch (event.response_type & 0x7F) {
+            case XCB_SELECTION_CLEAR:
+                return true;
+            case XCB_SELECTION_REQUEST:
+                Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event), !replaced);
+                break;
+            case XCB_PROPERTY_NOTIFY:
+                NextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+                break;
+            case XCB_DESTROY_NOTIFY:
+                Forget(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
 
     xcb_atom_t Atom(const char* name) const { return InternAtom(x_, name); }
 
@@ -92,11 +116,12 @@ private:
         }
     }
 
-    void Answer(const xcb_selection_request_event_t& request) {
+    // A request for the clipboard: refused once another program holds it.
+    void Answer(const xcb_selection_request_event_t& request, bool holding) {
         xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
         const bool inTime = request.time == XCB_CURRENT_TIME || request.time >= time_;
         const xcb_atom_t target = request.target;
-        if (!inTime || request.selection != clipboard_) {
+        if (!holding || !inTime || request.selection != clipboard_) {
             property = XCB_ATOM_NONE;
         } else if (target == targets_) {
             const std::vector<xcb_atom_t> offered = {targets_,  timestamp_,      utf8_, plainUtf8_,
@@ -147,7 +172,19 @@ private:
         xcb_change_property(x_, XCB_PROP_MODE_REPLACE, change.window, change.atom, transfer.type, 8,
                             static_cast<std::uint32_t>(length), transfer.data->data() + transfer.sent);
         transfer.sent += length;
+        transfer.lastTaken = Clock::now();
         if (length == 0) transfers_.erase(found);  // the empty piece ends it
+    }
+
+    // Drops the transfers whose requestors took nothing for kStalledReader;
+    // returns the time until the next of the others would be.
+    std::chrono::milliseconds DropStalled() {
+        const Clock::time_point now = Clock::now();
+        std::erase_if(transfers_, [now](const auto& entry) { return now - entry.second.lastTaken >= kStalledReader; });
+        Clock::duration next = kStalledReader;
+        for (const auto& [requestor, transfer] : transfers_)
+            next = std::min(next, kStalledReader - (now - transfer.lastTaken));
+        return std::chrono::ceil<std::chrono::milliseconds>(next);
     }
 
     // A requestor's window has gone: its transfers with it.

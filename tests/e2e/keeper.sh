@@ -3,8 +3,9 @@
 # under a private X server: it serves the text as UTF-8 and, for clients that
 # ask for STRING, as Latin-1; a program that has stopped listening for its
 # "kept" changes nothing; transfers in pieces to clients that go are
-# forgotten, so its memory stays flat; it refuses an owner it cannot parse
-# and a text over its limit, taking nothing.
+# forgotten, so its memory stays flat; a paste under way when another program
+# takes the clipboard runs to its end; it refuses an owner it cannot parse and
+# a text over its limit, taking nothing.
 # Usage: keeper.sh KEEPER KEEPER_CLIENT
 set -euo pipefail
 keeper=$(realpath "$1")
@@ -59,6 +60,26 @@ echo "ok: 100 transfers whose clients went leave the keeper at $after KiB (was $
 passed=$((passed + 1))
 printf 'taken' | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
+
+# --- a paste in progress when another program's copy comes runs to its end -----------
+hand "$work/big"
+"$client" slow 300 >"$work/pasted" 2>"$work/slow.err" &
+slow=$!
+started() { grep -q started "$work/slow.err"; }
+wait_for started || fail "a slow paste of the 2 MB text did not start"
+printf 'taken' | xclip -i -selection clipboard
+taken_at=$(wc -c <"$work/pasted")
+code=0
+wait "$slow" || code=$?
+[ "$code" -eq 0 ] || fail "a paste under way was cut off when another program took the clipboard (exit code $code," \
+    "$(wc -c <"$work/pasted") of $(wc -c <"$work/big") bytes)"
+cmp -s "$work/pasted" "$work/big" || fail "the paste under way did not get the whole text"
+[ "$taken_at" -lt "$(wc -c <"$work/big")" ] || fail "the paste had ended before the clipboard was taken"
+wait_for no_keeper || fail "the keeper did not end once its last paste had ended"
+[ "$(xclip -o -selection clipboard)" = taken ] || fail "the other program's copy is not on the clipboard"
+echo "ok: a paste under way when another program takes the clipboard gets the whole text (it had $taken_at bytes" \
+    "then), and the keeper ends after it"
+passed=$((passed + 1))
 
 # --- what it refuses --------------------------------------------------------------------
 printf 'held by xclip' | xclip -i -selection clipboard

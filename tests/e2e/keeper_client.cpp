@@ -5,8 +5,15 @@
 //   keeper_client abandon N    N times: a new window asks for the clipboard
 //                              as UTF8_STRING, gets the start of a transfer in
 //                              pieces, and goes without reading it
+//   keeper_client slow MS      asks for the clipboard as UTF8_STRING and reads
+//                              a transfer in pieces, MS ms before each piece;
+//                              writes the text to standard output, and
+//                              "started" to standard error after the first
+//                              piece; exits 0 once its empty last piece came,
+//                              3 when nothing came for 10 s
 // Exits 0 when it did so.
 
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -30,6 +37,55 @@ bool Answered(xcb_connection_t* x) {
         if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
             return reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property != XCB_ATOM_NONE;
         }
+    }
+}
+
+// Waits up to 10 s for a new value of the window's property.
+bool NewValue(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property) {
+    for (;;) {
+        xcb_flush(x);
+        const XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(x), &std::free);
+        if (!event) {
+            pollfd events{xcb_get_file_descriptor(x), POLLIN, 0};
+            if (xcb_connection_has_error(x) || poll(&events, 1, 10000) <= 0) return false;
+            continue;
+        }
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) continue;
+        const auto& change = *reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (change.window == window && change.atom == property && change.state == XCB_PROPERTY_NEW_VALUE) return true;
+    }
+}
+
+// The property's value, deleted as it is read: the owner's cue for its next piece.
+std::string TakeProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property, xcb_atom_t* type) {
+    const XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(x, xcb_get_property(x, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+                               nullptr),
+        &std::free);
+    if (!reply) return {};
+    *type = reply->type;
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+// Reads a transfer in pieces slowly (the "slow" command).
+int ReadSlowly(xcb_connection_t* x, xcb_atom_t clipboard, int pieceMs) {
+    const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT"),
+                     incr = InternAtom(x, "INCR");
+    const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_convert_selection(x, window, clipboard, utf8, into, XCB_CURRENT_TIME);
+    xcb_flush(x);
+    if (!Answered(x)) return 1;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    TakeProperty(x, window, into, &type);  // its size; deleting it asks for the first piece
+    if (type != incr) return 1;
+    for (bool first = true;; first = false) {
+        if (!NewValue(x, window, into)) return 3;
+        usleep(static_cast<useconds_t>(pieceMs) * 1000);
+        const std::string piece = TakeProperty(x, window, into, &type);
+        if (piece.empty()) return 0;
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+        if (first) std::fprintf(stderr, "started\n");
     }
 }
 
@@ -74,6 +130,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N\n");
+    if (command == "slow" && argc == 3) return ReadSlowly(x, clipboard, std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N | slow MS\n");
     return 2;
 }
