@@ -650,6 +650,48 @@ TEST_CASE("printing: a print server that does not answer at all is given up afte
               "Run-time error '482':\n\nPrinter error: the print server did not answer", 0) == 0);
 }
 
+TEST_CASE("printing: a print server that pauses twice is waited for afresh each time, and the job prints") {
+    // Each pause is counted from its own start: short waits that add up over
+    // a job are no reason to give it up.
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    LongJob job(200);
+    MainWindow& main = job.main;
+    const QString waitingFor = "waiting for the print server (";
+    std::size_t pauses = 0;
+    bool paused = false;
+    std::string firstWaits;  // the seconds each pause shows first: "1 1 "
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (dialog == nullptr) return;
+        const QString label = dialog->labelText();
+        const qsizetype at = label.indexOf(waitingFor);
+        if (!paused) {
+            // The first pause while the pages are laid out, so that the job
+            // is made meanwhile; the second once the document is sent.
+            if ((pauses == 0 && label.startsWith("Laying out")) ||
+                (pauses == 1 && label.startsWith("Sending") && at < 0)) {
+                paused = kill(server, SIGSTOP) == 0;
+                if (paused) ++pauses;
+                if (pauses == 2) slowSendingMs = 0;  // the rest at the server's pace
+            }
+            return;
+        }
+        if (at < 0) return;
+        const int seconds = label.mid(at + waitingFor.size()).section(' ', 0, 0).toInt();
+        if (static_cast<std::size_t>(std::count(firstWaits.begin(), firstWaits.end(), ' ')) < pauses)
+            firstWaits += std::to_string(seconds) + " ";
+        if (seconds >= 3) paused = kill(server, SIGCONT) != 0;
+    });
+    watch.Print(main);
+    slowSendingMs = 0;
+    if (paused) kill(server, SIGCONT);
+    CAPTURE(Shown(main));
+    CHECK(pauses == 2);
+    CHECK(firstWaits == "1 1 ");
+    CHECK(main.desktop.messages.empty());
+    CHECK(TakeDocuments(job.mark, 1, 120).size() == 1);
+}
+
 TEST_CASE("printing: a print server restarted while the job waits is error 482, saying so") {
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
