@@ -3,17 +3,23 @@
 // routine is picked, and the time until the window answers again (a message
 // sent to it returns) is taken, with the process's peak working set; then
 // Print is pressed, and the longest the window keeps a message waiting while
-// the job runs is taken, with the job's time. Nothing is timed before the
-// main window is whole (its list filled), and each step has a limit.
-// Usage: win32_bench QUARVEL.EXE
+// the job runs is taken, with the job's time. The floor (win32_floor.cpp, a
+// plain EDIT control given the same text) is picked the same way, in turn
+// with Quarvel, three times each, and the medians are compared. Nothing is
+// timed before the main window is whole (its list filled), and each step has
+// a limit.
+// Usage: win32_bench QUARVEL.EXE FLOOR.EXE [PART-OF-A-SHAPE'S-NAME...]
+// (with names, only the shapes whose names hold one of them).
 
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "routines/loader.h"
 #include "shapes.h"
@@ -30,12 +36,39 @@ double MillisecondsSince(Clock::time_point start) {
 // the shape is given up, rather than the benchmark waiting for ever.
 constexpr UINT kStepLimitMs = 60000;
 
+// Picks of each program per shape, of which the median is taken.
+constexpr int kPicks = 3;
+
+// Sends a message to a window of the program measured, and gives its answer
+// once it has been handled; none once the limit passed (the program hangs,
+// or has crashed).
+std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
+                           UINT limitMs = kStepLimitMs) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, limitMs, &result) == 0)
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+DWORD WINAPI Redraw(void* window) {
+    RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return 0;
+}
+
+// Has the window and its children drawn again, as they are now; false once
+// the limit passed. The window's own thread draws it, and this one waits for
+// that from a thread of its own, with a limit.
+bool Redrawn(HWND window) {
+    const HANDLE drawing = CreateThread(nullptr, 0, Redraw, window, 0, nullptr);
+    if (drawing == nullptr) return false;
+    const bool done = WaitForSingleObject(drawing, kStepLimitMs) == WAIT_OBJECT_0;
+    CloseHandle(drawing);
+    return done;
+}
+
 // Sends the window a message that does nothing, and returns once it has been
 // handled (the window answers again): true, or false once the limit passed.
-bool WaitForAnswer(HWND window, UINT limitMs = kStepLimitMs) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, limitMs, &result) != 0;
-}
+bool WaitForAnswer(HWND window) { return Ask(window, WM_NULL).has_value(); }
 
 void Write(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -86,23 +119,32 @@ std::string TakeMessage(DWORD process) {
     return said;
 }
 
-// The main window of the process once it is whole: its list holds the ten
-// routines and its Print button exists. False after the limit.
+// The main window of the process once it is whole: its list holds its
+// routines, and Quarvel's Print button exists. False after the limit.
 struct MainWindow {
     HWND form = nullptr, list = nullptr, print = nullptr;
 };
 
-bool FindWhole(DWORD process, MainWindow& main) {
+// Quarvel, or the floor: the main window's class, and what makes it whole.
+struct Program {
+    std::wstring exe;
+    const wchar_t* windowClass;
+    LRESULT routines;
+    bool prints;
+};
+
+bool FindWhole(const Program& program, DWORD process, MainWindow& main) {
     const auto start = Clock::now();
     while (MillisecondsSince(start) < kStepLimitMs) {
-        main.form = FindWindowW(L"QuarvelForm", L"Quarvel");
+        main.form = FindWindowW(program.windowClass, nullptr);
         DWORD owner = 0;
         if (main.form != nullptr) GetWindowThreadProcessId(main.form, &owner);
         if (owner == process) {
             main.list = FindWindowExW(main.form, nullptr, L"ListBox", nullptr);
             main.print = FindWindowExW(main.form, nullptr, L"Button", L"&Print Routine");
-            if (main.list != nullptr && main.print != nullptr && SendMessageW(main.list, LB_GETCOUNT, 0, 0) == 10 &&
-                IsWindowVisible(main.form) && WaitForAnswer(main.form))
+            if (main.list != nullptr && (main.print != nullptr || !program.prints) &&
+                Ask(main.list, LB_GETCOUNT) == program.routines && IsWindowVisible(main.form) &&
+                WaitForAnswer(main.form))
                 return true;
         }
         Sleep(20);
@@ -118,14 +160,13 @@ struct Row {
 // Picks "Random Number" and waits until the window has drawn it.
 bool Pick(const MainWindow& main, DWORD process, HANDLE handle, Row& row) {
     const auto start = Clock::now();
-    const LRESULT entry = SendMessageW(main.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(L"Random Number"));
-    SendMessageW(main.list, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    const std::optional<LRESULT> entry =
+        Ask(main.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Random Number"));
+    if (!entry || !Ask(main.list, LB_SETCURSEL, static_cast<WPARAM>(*entry))) return false;
     PostMessageW(main.form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(main.list), LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(main.list));
     if (!WaitForAnswer(main.form)) return false;
-    RedrawWindow(main.form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (!WaitForAnswer(main.form)) return false;
+    if (!Redrawn(main.form) || !WaitForAnswer(main.form)) return false;
     row.pickMs = MillisecondsSince(start);
     const std::string said = TakeMessage(process);
     row.outcome = said.empty() ? "shown" : said;
@@ -161,57 +202,110 @@ bool Print(const MainWindow& main, DWORD process, Row& row) {
     return true;
 }
 
+// Whether the shape's name holds one of the names given, or none is given.
+bool Chosen(const Shape& shape, int count, wchar_t** names) {
+    if (count == 0) return true;
+    const std::wstring name(shape.name.begin(), shape.name.end());
+    for (int i = 0; i < count; ++i)
+        if (name.find(names[i]) != std::wstring::npos) return true;
+    return false;
+}
+
+std::string Figure(double value, int decimals = 1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One start of a program in the folder, its routine picked and, for
+// Quarvel's first, printed; then ended. Null, or why it was given up.
+const char* Measure(const Program& program, const std::wstring& folder, bool print, Row& row) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + program.exe + L"\"";
+    if (!CreateProcessW(program.exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return "the program cannot be started";
+    MainWindow main;
+    const char* stopped = nullptr;
+    if (!FindWhole(program, process.dwProcessId, main)) {
+        stopped = "the main window was not whole within the step's limit";
+    } else if (!Pick(main, process.dwProcessId, process.hProcess, row)) {
+        stopped = "the pick passed the step's limit";
+    } else if (print && !Print(main, process.dwProcessId, row)) {
+        stopped = "printing passed the step's limit";
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return stopped;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        std::printf("usage: win32_bench QUARVEL.EXE\n");
+    if (argc < 3) {
+        std::printf("usage: win32_bench QUARVEL.EXE FLOOR.EXE [PART-OF-A-SHAPE'S-NAME...]\n");
         return 2;
     }
-    const std::wstring exe = argv[1];
+    const Program quarvel{argv[1], L"QuarvelForm", 10, true};
+    const Program floor{argv[2], L"QuarvelFloor", 1, false};
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"quarvel-bench";
     CreateDirectoryW(folder.c_str(), nullptr);
 
-    std::printf("worst shapes under Wine, at %zu bytes and lines of %zu characters (limits 2000 ms, 300 MiB):\n",
+    std::printf("worst shapes under Wine, at %zu bytes and lines of %zu characters (limits 2000 ms, 300 MiB);\n",
                 static_cast<std::size_t>(quarvel::kMaxRoutineFileBytes), quarvel::kMaxRoutineLineChars);
-    std::printf("%-30s %8s %9s %9s %16s  %s\n", "shape", "pick ms", "peak MiB", "print ms", "longest wait ms",
-                "outcome");
+    std::printf("picks: medians of %d, each in a fresh process, Quarvel and the floor (a plain EDIT control) in turn\n",
+                kPicks);
+    std::printf("%-31s %8s %9s %6s %9s %9s %16s  %s\n", "shape", "pick ms", "floor ms", "ratio", "peak MiB", "print ms",
+                "longest wait ms", "outcome");
     int givenUp = 0;
     for (const Shape& shape : WorstShapes(quarvel::kMaxRoutineFileBytes, quarvel::kMaxRoutineLineChars)) {
+        if (!Chosen(shape, argc - 3, argv + 3)) continue;
         Write(folder + L"\\rand.txt", shape.make());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        std::wstring command = L"\"" + exe + L"\"";
-        if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                            &process)) {
-            std::printf("cannot start %ls\n", exe.c_str());
-            return 1;
-        }
+        // A refused file has no floor: the plain control would show it.
+        const bool refused = shape.name.find("(refused)") != std::string::npos;
         Row row;
-        MainWindow main;
-        const char* stopped = nullptr;
-        if (!FindWhole(process.dwProcessId, main)) {
-            stopped = "the main window was not whole within the step's limit";
-        } else if (!Pick(main, process.dwProcessId, process.hProcess, row)) {
-            stopped = "the pick passed the step's limit";
-        } else if (!Print(main, process.dwProcessId, row)) {
-            stopped = "printing passed the step's limit";
+        std::vector<double> picks, floorPicks;
+        const char* stopped = nullptr;  // Quarvel's measure given up, and why
+        const char* floorStopped = refused ? "no floor for a refused file" : nullptr;
+        for (int i = 0; i < kPicks; ++i) {
+            if (stopped == nullptr) {
+                Row again;
+                stopped = Measure(quarvel, folder, i == 0, i == 0 ? row : again);
+                picks.push_back(i == 0 ? row.pickMs : again.pickMs);
+            }
+            if (floorStopped == nullptr) {
+                Row plain;
+                floorStopped = Measure(floor, folder, false, plain);
+                floorPicks.push_back(plain.pickMs);
+            }
         }
+        const std::string floorMs = floorStopped != nullptr ? "-" : Figure(Median(floorPicks));
         if (stopped != nullptr) {
-            std::printf("%-30s given up: %s (%u s)\n", shape.name.c_str(), stopped, kStepLimitMs / 1000);
+            std::printf("%-31s %8s %9s  given up: %s (%u s)\n", shape.name.c_str(), "-", floorMs.c_str(), stopped,
+                        kStepLimitMs / 1000);
             ++givenUp;
         } else {
-            std::printf("%-30s %8.1f %9.1f %9.1f %16.1f  %s\n", shape.name.c_str(), row.pickMs, row.peakMiB,
-                        row.printMs, row.longestWaitMs, row.outcome.c_str());
+            const std::string ratio = floorStopped != nullptr ? "-" : Figure(Median(picks) / Median(floorPicks), 2);
+            const bool printed = row.printMs > 0;
+            std::printf("%-31s %8.1f %9s %6s %9.1f %9s %16s  %s\n", shape.name.c_str(), Median(picks), floorMs.c_str(),
+                        ratio.c_str(), row.peakMiB, printed ? Figure(row.printMs).c_str() : "-",
+                        printed ? Figure(row.longestWaitMs).c_str() : "-", row.outcome.c_str());
+        }
+        if (floorStopped != nullptr && !refused) {
+            std::printf("%-31s the floor given up: %s (%u s)\n", "", floorStopped, kStepLimitMs / 1000);
         }
         std::fflush(stdout);
-        TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
     }
     DeleteFileW((folder + L"\\rand.txt").c_str());
     RemoveDirectoryW(folder.c_str());

@@ -4,6 +4,9 @@
 # It measures the shipped 32-bit Quarvel.exe (the windows32-tests build) under
 # Wine's 32-bit loader; where this machine cannot run 32-bit code it says so
 # and measures the 64-bit build of the same source (windows64) instead.
+# Beside it, in the same session and run, the floor: a plain EDIT control
+# given the same text (win32_floor.cpp).
+#   bench/windows.sh [PART-OF-A-SHAPE'S-NAME...]   (every shape by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -16,14 +19,16 @@ trap cleanup EXIT
 bash tests/print/cups_server.sh start "$work/cups" >/dev/null
 export CUPS_SERVER=$work/cups/cups.sock
 
-build=build/windows32-tests arch=i386
-[ -x $build/win32_bench.exe ] || { echo "build the windows32-tests preset first" >&2; exit 1; }
+build=build/windows32-tests arch=i386 preset=windows32-tests
 if ! bash tests/win32/wine_session.sh start "$work/wine" $arch; then
     echo "The shipped 32-bit program cannot be measured here; the 64-bit build of the same source is."
     bash tests/win32/wine_session.sh stop "$work/wine"
-    build=build/windows64 arch=x86-64
-    [ -x $build/win32_bench.exe ] || { echo "build the windows64 preset first" >&2; exit 1; }
+    build=build/windows64 arch=x86-64 preset=windows64
     bash tests/win32/wine_session.sh start "$work/wine" $arch
 fi
+for program in Quarvel win32_bench win32_floor; do
+    [ -x $build/$program.exe ] || { echo "build the $preset preset first" >&2; exit 1; }
+done
 echo "Measuring $build/Quarvel.exe ($arch)"
-bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe"
+bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe" \
+    "Z:$(pwd)/$build/win32_floor.exe" "$@"
