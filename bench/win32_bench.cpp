@@ -1,11 +1,13 @@
 // The Windows program's measures, under Wine: for each shape of routine file
 // (shapes.h), the real Quarvel.exe is started in a folder holding it, the
 // routine is picked, and the time until the window answers again (a message
-// sent to it returns) is taken, with the process's peak working set; then
+// sent to it returns) and its text box is drawn is taken, with the process's
+// peak working set; then
 // Print is pressed, and the longest the window keeps a message waiting while
 // the job runs is taken, with the job's time. The floor (win32_floor.cpp, a
 // plain EDIT control given the same text) is picked the same way, in turn
-// with Quarvel, three times each, and the medians are compared. Nothing is
+// with Quarvel, each first every other time, four times each, and the
+// medians are compared. Nothing is
 // timed before the main window is whole (its list filled), and each step has
 // a limit.
 // Usage: win32_bench QUARVEL.EXE FLOOR.EXE [PART-OF-A-SHAPE'S-NAME...]
@@ -37,7 +39,7 @@ double MillisecondsSince(Clock::time_point start) {
 constexpr UINT kStepLimitMs = 60000;
 
 // Picks of each program per shape, of which the median is taken.
-constexpr int kPicks = 3;
+constexpr int kPicks = 4;
 
 // Sends a message to a window of the program measured, and gives its answer
 // once it has been handled; none once the limit passed (the program hangs,
@@ -51,11 +53,11 @@ std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM 
 }
 
 DWORD WINAPI Redraw(void* window) {
-    RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     return 0;
 }
 
-// Has the window and its children drawn again, as they are now; false once
+// Has the window drawn again, as it is now; false once
 // the limit passed. The window's own thread draws it, and this one waits for
 // that from a thread of its own, with a limit.
 bool Redrawn(HWND window) {
@@ -122,7 +124,7 @@ std::string TakeMessage(DWORD process) {
 // The main window of the process once it is whole: its list holds its
 // routines, and Quarvel's Print button exists. False after the limit.
 struct MainWindow {
-    HWND form = nullptr, list = nullptr, print = nullptr;
+    HWND form = nullptr, list = nullptr, text = nullptr, print = nullptr;
 };
 
 // Quarvel, or the floor: the main window's class, and what makes it whole.
@@ -141,8 +143,9 @@ bool FindWhole(const Program& program, DWORD process, MainWindow& main) {
         if (main.form != nullptr) GetWindowThreadProcessId(main.form, &owner);
         if (owner == process) {
             main.list = FindWindowExW(main.form, nullptr, L"ListBox", nullptr);
+            main.text = FindWindowExW(main.form, nullptr, L"Edit", nullptr);
             main.print = FindWindowExW(main.form, nullptr, L"Button", L"&Print Routine");
-            if (main.list != nullptr && (main.print != nullptr || !program.prints) &&
+            if (main.list != nullptr && main.text != nullptr && (main.print != nullptr || !program.prints) &&
                 Ask(main.list, LB_GETCOUNT) == program.routines && IsWindowVisible(main.form) &&
                 WaitForAnswer(main.form))
                 return true;
@@ -166,7 +169,8 @@ bool Pick(const MainWindow& main, DWORD process, HANDLE handle, Row& row) {
     PostMessageW(main.form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(main.list), LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(main.list));
     if (!WaitForAnswer(main.form)) return false;
-    if (!Redrawn(main.form) || !WaitForAnswer(main.form)) return false;
+    // What the pick changed: the text box, drawn with the text's start.
+    if (!Redrawn(main.text) || !WaitForAnswer(main.form)) return false;
     row.pickMs = MillisecondsSince(start);
     const std::string said = TakeMessage(process);
     row.outcome = said.empty() ? "shown" : said;
@@ -219,7 +223,8 @@ std::string Figure(double value, int decimals = 1) {
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // One start of a program in the folder, its routine picked and, for
@@ -278,16 +283,20 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<double> picks, floorPicks;
         const char* stopped = nullptr;  // Quarvel's measure given up, and why
         const char* floorStopped = refused ? "no floor for a refused file" : nullptr;
+        // In turn, each program first every other time, so that neither
+        // always finds the file, or anything of Wine's, warm from the other.
         for (int i = 0; i < kPicks; ++i) {
-            if (stopped == nullptr) {
-                Row again;
-                stopped = Measure(quarvel, folder, i == 0, i == 0 ? row : again);
-                picks.push_back(i == 0 ? row.pickMs : again.pickMs);
-            }
-            if (floorStopped == nullptr) {
-                Row plain;
-                floorStopped = Measure(floor, folder, false, plain);
-                floorPicks.push_back(plain.pickMs);
+            for (const bool quarvelsTurn : {i % 2 == 0, i % 2 != 0}) {
+                if (quarvelsTurn && stopped == nullptr) {
+                    Row again;
+                    const bool first = picks.empty();
+                    stopped = Measure(quarvel, folder, first, first ? row : again);
+                    picks.push_back(first ? row.pickMs : again.pickMs);
+                } else if (!quarvelsTurn && floorStopped == nullptr) {
+                    Row plain;
+                    floorStopped = Measure(floor, folder, false, plain);
+                    floorPicks.push_back(plain.pickMs);
+                }
             }
         }
         const std::string floorMs = floorStopped != nullptr ? "-" : Figure(Median(floorPicks));
