@@ -70,10 +70,6 @@ source "$dir/env"
 "$WINE" wineboot -u </dev/null >"$dir/wineboot.log" 2>&1
 # No window manager here: unmanaged windows spare Wine its wait on each one.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-# A program that crashes ends there, its crash said on its output, instead of
-# waiting in Wine's debugger until a test's time limit.
-"$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f </dev/null \
-    >/dev/null 2>&1 || true
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
 "$wineserver" -w </dev/null >/dev/null 2>&1 || true
