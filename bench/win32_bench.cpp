@@ -313,6 +313,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         if (floorStopped != nullptr && !refused) {
             std::printf("%-31s the floor given up: %s (%u s)\n", "", floorStopped, kStepLimitMs / 1000);
+            ++givenUp;
         }
         std::fflush(stdout);
     }
