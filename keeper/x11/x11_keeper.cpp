@@ -63,7 +63,12 @@ public:
             int wait = -1;
             if (replaced) {
                 wait = static_cast<int>(DropStalled().count());
-                if (transfers_.empty()) return;
+                if (transfers_.empty()) {
+                    // The server may drop what a client sent just before it
+                    // went: a round trip, so that the last piece is taken.
+                    std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+                    return;
+                }
             }
             pollfd events{xcb_get_file_descriptor(x_), POLLIN, 0};
             if (poll(&events, 1, wait) < 0 && errno != EINTR) return;
