@@ -167,6 +167,12 @@ public:
     // True once EndProgram has been called.
     bool Ending() const { return ending_; }
 
+    // True while a click's handler runs, its message boxes and print jobs
+    // included. A click that comes meanwhile by a way that no modal box or
+    // print job holds back (a screen reader's action, say) starts nothing:
+    // one thing at a time.
+    bool Acting() const { return acting_; }
+
     // Shows the main window and runs the event loop until the program ends,
     // by EndProgram or by closing the main window. Returns the exit code.
     virtual int Run(Window& mainWindow) = 0;
@@ -175,8 +181,15 @@ protected:
     // Each backend's EndProgram calls it first.
     void BeginEnding() { ending_ = true; }
 
+    // Called as each click's handler has run to its end, message boxes and
+    // all: input the backend held back meanwhile may act now.
+    virtual void Acted() {}
+
 private:
+    friend class FormWindow;  // runs the handlers
+
     bool ending_ = false;
+    bool acting_ = false;
 };
 
 // Runs a handler; an error escaping from it is shown in a message box with its

@@ -25,10 +25,15 @@ void FormWindow::CheckHandlers() const {
 
 void FormWindow::OnClick(std::string_view control) {
     // Quit is the last thing that acts: a key or click still queued behind
-    // it starts nothing.
-    if (desktop_.Ending()) return;
+    // it starts nothing. And one thing at a time: a click that comes while
+    // another runs (inside its message box or print job) starts nothing.
+    if (desktop_.Ending() || desktop_.Acting()) return;
     const auto handler = handlers_.find(control);
-    if (handler != handlers_.end()) RunHandler(desktop_, handler->second);
+    if (handler == handlers_.end()) return;
+    desktop_.acting_ = true;
+    RunHandler(desktop_, handler->second);
+    desktop_.acting_ = false;
+    desktop_.Acted();
 }
 
 bool FormWindow::ClosedByWindowSystem() {

@@ -296,6 +296,8 @@ TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the mai
         bool ended = false;
         QTimer::singleShot(0, [&] {
             c.end(main);
+            // Quit is the last thing that acts: a click behind it starts nothing.
+            main.Control<QPushButton>("Command1")->click();
             ended = true;
         });
         // A stray second loop would hang here; the test's timeout catches that.
@@ -349,6 +351,51 @@ TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confi
         CHECK(cursor.selectionEnd() == main.rouTxt->document()->characterCount() - 1);
         CHECK(main.Text() == c.copied);
     }
+}
+
+TEST_CASE("an access key acts at once, before the keys typed behind it") {
+    // Each key right behind the access key, with no event loop between them;
+    // what acts must be what was typed first.
+    struct Case {
+        std::string name;
+        Qt::Key accessKey;
+        std::string copied;  // what the clipboard holds afterwards
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"Alt+A then Down copies the routine picked before Down", Qt::Key_A,
+         RoutineFileText({"Brumm's Large Sprite Routine", "Large.txt"}), 1},
+        {"Alt+Q then Alt+A copies nothing", Qt::Key_Q, "before", 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        MainWindow main;
+        main.Pick("Brumm's Large Sprite Routine");
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(main.widget, c.accessKey, Qt::AltModifier);
+        if (c.accessKey == Qt::Key_Q) QTest::keyClick(main.widget, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(main.routines, Qt::Key_Down);
+        QTest::qWait(300);  // Qt's own animated click would come now
+        CHECK(QGuiApplication::clipboard()->text().toStdString() == c.copied);
+        CHECK(main.desktop.messages.size() == c.messages);
+    }
+}
+
+TEST_CASE("one thing at a time: a click that comes while another's handler runs starts nothing") {
+    MainWindow main;
+    main.Pick("De to OP1");
+    QGuiApplication::clipboard()->setText("before");
+    // As a screen reader's "press" can, while the confirmation is open.
+    main.desktop.whileShowing = [&] { main.Control<QPushButton>("Command3")->click(); };
+    main.Press("Command1");
+    main.desktop.whileShowing = nullptr;
+    CHECK(main.desktop.endings == 0);
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].prompt == "Routine has been added");
+
+    // Once it has ended, the next click acts.
+    main.Control<QPushButton>("Command3")->click();
+    CHECK(main.desktop.endings == 1);
 }
 
 TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and the text kept") {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,12 @@ public:
         QtDesktop::EndProgram();
     }
 
+    // What happens while a message is shown, as if it were open.
+    std::function<void()> whileShowing;
+
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
+        if (whileShowing) whileShowing();
     }
 
     void SetClipboardText(std::string_view text) override {

@@ -24,9 +24,13 @@ public:
     // Dots per inch that twips are scaled with.
     double DotsPerInch() const;
 
+protected:
+    void Acted() override { heldKeys_.Release(); }
+
 private:
     QPointer<QWidget> mainWidget_;
-    QtProgressWindow progressWindow_;
+    HeldKeys heldKeys_{[this] { return Acting(); }};
+    QtProgressWindow progressWindow_{heldKeys_};
     PrintJob printJob_{progressWindow_};
 };
 

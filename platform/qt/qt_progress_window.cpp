@@ -16,27 +16,36 @@ namespace {
 // Takes the user's input away from every window but the dialog. Input from
 // the window system reaches a window's QWindow before its widgets: the
 // dialog's own QWindow is let through too, or nobody could press Cancel.
+// Keys typed to the other windows are held meanwhile (HeldKeys), to act once
+// the action that prints has ended.
 class InputBlocker : public QObject {
 public:
-    explicit InputBlocker(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(QWidget* allowed, HeldKeys& held) : allowed_(allowed), held_(held) {
+        qApp->installEventFilter(this);
+        held_.StartHolding(allowed);
+    }
+    ~InputBlocker() override {
+        held_.StopHolding();
+        qApp->removeEventFilter(this);
+    }
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+                if (qobject_cast<QWindow*>(receiver) != nullptr) return false;  // the held keys' way
+                return !AllowedTo(receiver);
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
             case QEvent::Shortcut:
-            case QEvent::ShortcutOverride:
             case QEvent::Wheel:
-            case QEvent::ContextMenu: {
+            case QEvent::ContextMenu:
                 return !AllowedTo(receiver);
-            }
             default:
                 return false;
         }
@@ -54,6 +63,7 @@ private:
     }
 
     QWidget* allowed_;
+    HeldKeys& held_;
 };
 
 }  // namespace
@@ -74,7 +84,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     // Cancel, closing the dialog and Escape (which rejects it) all cancel.
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); });
     QObject::connect(&dialog, &QDialog::rejected, &dialog, [&progress] { progress.Cancel(); });
-    const InputBlocker blocker(&dialog);
+    const InputBlocker blocker(&dialog, held_);
 
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,7 @@
 // A push button: its caption ("&" marks the access key) and its click.
 
 #include <QPushButton>
+#include <QShortcutEvent>
 
 #include "platform/qt/qt_control.h"
 
@@ -14,6 +15,18 @@ public:
     }
 
     std::string Caption() const override { return ToUtf8(text()); }
+
+protected:
+    // The access key clicks at once. Qt's own answer is an animated click
+    // 100 ms later, and a key typed in between would act first: Alt+A then
+    // Down would copy the next routine.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
     void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 };
 
