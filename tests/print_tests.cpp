@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -24,9 +26,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "main_window.h"
 #include "routines/loader.h"
+#include "routines/unicode_text.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +75,19 @@ extern "C" http_status_t cupsWriteRequestData(http_t* http, const char* buffer, 
         reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsWriteRequestData"));
     if (real == nullptr) std::abort();
     return real(http, buffer, length);
+}
+
+// Qt makes the PDF on any machine; a document that cannot be started is
+// one more failure a test has to make happen: while failPdfBegin is set, a
+// painter cannot begin on a PDF writer.
+bool failPdfBegin = false;
+
+bool QPainter::begin(QPaintDevice* device) {
+    if (failPdfBegin && dynamic_cast<QPdfWriter*>(device) != nullptr) return false;
+    using Real = bool (*)(QPainter*, QPaintDevice*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN8QPainter5beginEP12QPaintDevice"));
+    if (real == nullptr) std::abort();
+    return real(this, device);
 }
 
 namespace {
@@ -258,27 +276,45 @@ TEST_CASE("printing: each press is a document of its own, and an edited or empty
 TEST_CASE(
     "printing: a stopped queue, one refusing jobs, or a missing one named is error 482, and nothing else happens") {
     struct Case {
-        const char* variable;  // names the queue to print on
-        const char* queue;
-        const char* says;
+        std::vector<std::pair<const char*, std::string>> environment;  // names the queue to print on
+        std::string says;
     };
+    const std::string longName = "quarvel_" + std::string(300, 'n');
     const Case cases[] = {
-        {"PRINTER", "quarvel_stopped", "Printer error: the printer \"quarvel_stopped\" is stopped"},
-        {"PRINTER", "quarvel_refusing", "Printer error: the printer \"quarvel_refusing\" did not take the document: "},
-        {"PRINTER", "quarvel_nowhere",
+        {{{"PRINTER", "quarvel_stopped"}}, "Printer error: the printer \"quarvel_stopped\" is stopped"},
+        {{{"PRINTER", "quarvel_refusing"}},
+         "Printer error: the printer \"quarvel_refusing\" did not take the document: "},
+        {{{"PRINTER", "quarvel_nowhere"}},
          "Printer error: the printer \"quarvel_nowhere\", named by PRINTER, is not on the print server"},
-        {"LPDEST", "quarvel_gone",
+        {{{"LPDEST", "quarvel_gone"}},
          "Printer error: the printer \"quarvel_gone\", named by LPDEST, is not on the print server"},
+        // As CUPS reads them: LPDEST before PRINTER, even empty; an instance
+        // the user has not defined is the printer itself.
+        {{{"LPDEST", "quarvel_gone"}, {"PRINTER", "quarvel_nowhere"}},
+         "Printer error: the printer \"quarvel_gone\", named by LPDEST, is not on the print server"},
+        {{{"LPDEST", ""}, {"PRINTER", "quarvel_nowhere"}}, "Printer error: LPDEST is set, but names no printer"},
+        {{{"PRINTER", "quarvel_stopped/draft"}}, "Printer error: the printer \"quarvel_stopped\" is stopped"},
+        {{{"LPDEST", "quarvel_stopped/"}}, "Printer error: the printer \"quarvel_stopped\" is stopped"},
+        // A name shown as file names are: nothing in it reorders or breaks
+        // the message, and a long one is shortened.
+        {{{"PRINTER", "quarvel\u202Eenoyreve\nX"}},
+         "Printer error: the printer \"quarvel<U+202E>enoyreve<U+000A>X\", named by PRINTER, is not on the print "
+         "server"},
+        {{{"PRINTER", "quarvel\u0085x"}},
+         "Printer error: the printer \"quarvel<U+0085>x\", named by PRINTER, is not on the print server"},
+        {{{"PRINTER", longName}},
+         "Printer error: the printer \"" + quarvel::ShownInMessage(longName) +
+             "\", named by PRINTER, is not on the print server"},
     };
     for (const Case& c : cases) {
-        CAPTURE(std::string(c.queue));
+        CAPTURE(c.says);
         MainWindow main;
         main.Pick("De to OP1");
         const std::string shown = main.Text();
         const int jobs = JobCount();
-        setenv(c.variable, c.queue, 1);
+        for (const auto& [variable, value] : c.environment) setenv(variable, value.c_str(), 1);
         main.Press("Print");
-        unsetenv(c.variable);
+        for (const auto& [variable, value] : c.environment) unsetenv(variable);
 
         REQUIRE(main.desktop.messages.size() == 1);
         CHECK(main.desktop.messages[0].title == "Quarvel");
@@ -290,6 +326,19 @@ TEST_CASE(
         const std::string mark = PrintNewMark(main);
         CHECK(Shown(main) == "");
         CHECK(JobCount() == jobs + 1);
+        CHECK(TakeDocuments(mark, 1).size() == 1);
+    }
+    CHECK(quarvel::ShownInMessage(longName).size() < 80);
+}
+
+TEST_CASE("printing: a printer named with an instance the user has not defined prints on that printer") {
+    for (const char* variable : {"PRINTER", "LPDEST"}) {
+        CAPTURE(variable);
+        MainWindow main;
+        setenv(variable, "quarvel_pdf/draft", 1);
+        const std::string mark = PrintNewMark(main);
+        unsetenv(variable);
+        CHECK(Shown(main) == "");
         CHECK(TakeDocuments(mark, 1).size() == 1);
     }
 }
@@ -318,6 +367,24 @@ TEST_CASE("printing: a destination CUPS cannot copy is error 482, and the next p
     CAPTURE(main.desktop.messages[0].prompt);
     CHECK(main.desktop.messages[0].prompt.rfind(
               "Run-time error '482':\n\nPrinter error: the printer \"quarvel_pdf\" cannot be used: ", 0) == 0);
+    CHECK(JobCount() == jobs);
+
+    const std::string mark = PrintNewMark(main);
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(mark, 1).size() == 1);
+}
+
+TEST_CASE("printing: a document that cannot be made is error 482, and nothing is sent") {
+    MainWindow main;
+    main.Pick("De to OP1");
+    const int jobs = JobCount();
+    failPdfBegin = true;
+    main.Press("Print");
+    failPdfBegin = false;
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].prompt ==
+          "Run-time error '482':\n\nPrinter error: the document to print could not be started");
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
     CHECK(JobCount() == jobs);
 
     const std::string mark = PrintNewMark(main);

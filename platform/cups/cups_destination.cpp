@@ -16,11 +16,14 @@
 
 #include "platform/cups/print_destination.h"
 #include "platform/print_job.h"
+#include "routines/unicode_text.h"
 
 namespace platform::cups {
 namespace {
 
-std::string Quoted(const char* name) { return std::string("\"") + name + '"'; }
+// A printer's name as a message shows it: on one line, with nothing in it
+// that could hide or reorder the message, and shortened when long.
+std::string Quoted(const char* name) { return "\"" + quarvel::ShownInMessage(name) + '"'; }
 
 // When the destination's queue is stopped (it would hold a job without
 // printing it): the reason the server gives, as " (reason)", or "" when it
@@ -37,15 +40,13 @@ std::string ServerWentAway(const std::string& said) {
     return "the print server stopped or restarted while the job waited for it (" + said + ")";
 }
 
-// The printer the environment names as the default, as CUPS reads it:
-// LPDEST, else PRINTER (unless it is "lp", the old default's name); none
-// when neither names one.
+// The variable that names the default printer, as CUPS reads them: LPDEST
+// whenever it is set, even empty; else PRINTER, unless it is "lp" (the old
+// default's name). A name may end in "/instance". None when neither names one.
 std::pair<const char*, const char*> PrinterNamedByEnvironment() {
-    for (const char* variable : {"LPDEST", "PRINTER"}) {
-        const char* name = std::getenv(variable);
-        if (name == nullptr || *name == '\0') continue;
-        if (std::string_view(variable) == "PRINTER" && std::string_view(name) == "lp") continue;
-        return {variable, name};
+    if (const char* name = std::getenv("LPDEST"); name != nullptr) return {"LPDEST", name};
+    if (const char* name = std::getenv("PRINTER"); name != nullptr && std::string_view(name) != "lp") {
+        return {"PRINTER", name};
     }
     return {nullptr, nullptr};
 }
@@ -252,23 +253,25 @@ private:
 
 std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
     auto connection = std::make_unique<Connection>(keepWaiting);
-    struct Dests {
-        int count = 0;
-        cups_dest_t* list = nullptr;
-        ~Dests() { cupsFreeDests(count, list); }
-    } dests;
-    dests.count = cupsGetDests2(connection->Http(), &dests.list);
-    const cups_dest_t* dest = cupsGetDest(nullptr, nullptr, dests.count, dests.list);
-    if (dest == nullptr) {
+    // The default as lp takes it: the printer the environment names (its
+    // instance, when it has one the user has not defined, is the printer
+    // itself), else the user's or the server's default.
+    struct Dest {
+        cups_dest_t* dest = nullptr;
+        ~Dest() { cupsFreeDests(dest != nullptr ? 1 : 0, dest); }
+    } found;
+    found.dest = cupsGetNamedDest(connection->Http(), nullptr, nullptr);
+    if (found.dest == nullptr) {
         if (connection->GaveUp()) FailPrinting("the print server did not answer");
         if (connection->Broken()) FailPrinting(ServerWentAway(cupsLastErrorString()));
         if (const auto [variable, name] = PrinterNamedByEnvironment(); name != nullptr) {
+            if (*name == '\0') FailPrinting(std::string(variable) + " is set, but names no printer");
             FailPrinting("the printer " + Quoted(name) + ", named by " + variable + ", is not on the print server");
         }
         const std::string why = cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE ? cupsLastErrorString() : "";
         FailPrinting("there is no default printer" + (why.empty() ? std::string() : " (" + why + ")"));
     }
-    return std::make_unique<CupsDestination>(std::move(connection), *dest);
+    return std::make_unique<CupsDestination>(std::move(connection), *found.dest);
 }
 
 }  // namespace

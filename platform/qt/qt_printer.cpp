@@ -136,7 +136,8 @@ public:
     bool Ready() const { return painter_.isActive(); }
 
     // Lays the paragraph out and draws it, starting new pages as it needs
-    // them. False when the job is cancelled, or a page cannot be started.
+    // them. False when the job is cancelled; error 482 when a page cannot be
+    // started.
     bool Draw(const QString& paragraph) {
         QTextLayout layout(paragraph, font_, writer_.get());
         layout.setTextOption(option_);
@@ -144,7 +145,8 @@ public:
         for (const Placed& at : Place(layout)) {
             if (at.page != page_) {
                 FinishPage();
-                if (progress_.Cancelled() || !writer_->newPage()) return false;
+                if (progress_.Cancelled()) return false;
+                if (!writer_->newPage()) FailPrinting("page " + std::to_string(at.page) + " could not be started");
                 page_ = at.page;
             }
             layout.lineAt(at.line).draw(&painter_, QPointF(body_.left(), body_.top() + at.y));
@@ -154,12 +156,12 @@ public:
     }
 
     // Numbers the last page and ends the document; the page count is known
-    // now. False when the document could not be made.
-    bool Finish() {
+    // now. Error 482 when the document could not be made.
+    void Finish() {
         done_ = estimate_.Total();
         FinishPage();
         progress_.LayingOut(page_, page_);
-        return painter_.end();
+        if (!painter_.end()) FailPrinting("the document to print could not be finished");
     }
 
 private:
@@ -216,11 +218,12 @@ bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sour
                      QByteArray& pdf) {
     progress.LayingOut(0, 0);
     PdfPages pages(pdf, pageSize, sourceDpi, progress, text.size());
-    if (!pages.Ready()) return false;
+    if (!pages.Ready()) FailPrinting("the document to print could not be started");
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (progress.Cancelled() || !pages.Draw(paragraph)) return false;
     }
-    return pages.Finish();
+    pages.Finish();
+    return true;
 }
 
 }  // namespace platform::qt

@@ -20,7 +20,8 @@ std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job);
 // long lines wrapped, further pages, the page number at the foot of each
 // page; tab stops as the screen's text has them (`sourceDpi` is the
 // screen's). Laid out a paragraph at a time, reporting each page; returns
-// false, with nothing made, when the job is cancelled.
+// false, with nothing made, when the job is cancelled; error 482 when the
+// document cannot be made.
 bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
                      QByteArray& pdf);
 
