@@ -37,7 +37,9 @@ std::optional<std::string> ReadText(std::size_t limit) {
     }
 }
 
-// Latin-1 for the clients that ask for STRING; what it cannot hold is "?".
+// Latin-1 for the clients that ask for STRING or TEXT; what it cannot hold
+// is "?", two for a character past U+FFFF, as Quarvel's toolkit serves it
+// while Quarvel runs.
 std::string ToLatin1(const std::string& text) {
     std::string latin1;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -46,6 +48,8 @@ std::string ToLatin1(const std::string& text) {
             latin1 += static_cast<char>(c);
         } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
             latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        } else if (c >= 0xF0) {
+            latin1 += "??";
         } else if ((c & 0xC0) != 0x80) {
             latin1 += '?';
         }

@@ -138,8 +138,11 @@ private:
                                 &time_);
         } else if (target == utf8_ || target == plainUtf8_ || target == textAtom_ || target == XCB_ATOM_STRING ||
                    target == plain_) {
-            const bool narrow = target == XCB_ATOM_STRING || target == plain_;
-            Send(request.requestor, property, target == textAtom_ ? utf8_ : target, narrow ? latin1_ : text_);
+            // As Quarvel's toolkit serves them while Quarvel runs: TEXT as
+            // STRING, in Latin-1; text/plain in UTF-8.
+            const bool narrow = target == XCB_ATOM_STRING || target == textAtom_;
+            Send(request.requestor, property, target == textAtom_ ? xcb_atom_t{XCB_ATOM_STRING} : target,
+                 narrow ? latin1_ : text_);
         } else {
             property = XCB_ATOM_NONE;  // a form not offered
         }

@@ -90,6 +90,25 @@ echo "ok: two copies from two runs leave one keeper"
 echo "taken" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
 
+# --- the same bytes before and after Quit, target by target ----------------------------------
+printf '; \xe2\x82\xac euro, \xf0\x9f\x98\x80 smile, \xc3\xa9t\xc3\xa9\r\n\tret\r\n' >"$work/Large.txt"
+targets=(UTF8_STRING text/plain TEXT STRING)
+copy
+for target in "${targets[@]}"; do
+    xclip -o -selection clipboard -t "$target" >"$work/before-${target//\//_}" || fail "no $target before Quit"
+done
+grep -q euro "$work/before-TEXT" || fail "TEXT before Quit is not the text: $(od -c "$work/before-TEXT" | head -2)"
+quit alt+q
+for target in "${targets[@]}"; do
+    xclip -o -selection clipboard -t "$target" | cmp -s - "$work/before-${target//\//_}" ||
+        fail "after Quit $target is not what it was before: $(xclip -o -selection clipboard -t "$target" | od -c | head -2)" \
+             "against $(od -c "$work/before-${target//\//_}" | head -2)"
+done
+echo "ok: letters beyond Latin-1 paste the same before and after Quit, as ${targets[*]}"
+echo "taken" | xclip -i -selection clipboard
+wait_for no_keeper || fail "the keeper did not end"
+cp "$samples/Large.txt" "$work/Large.txt"
+
 # --- taken by another program before Quit: nothing is kept ---------------------------------
 copy
 echo "copied elsewhere afterwards" | xclip -i -selection clipboard
@@ -149,4 +168,4 @@ clipboard_is "$work/Large.txt" || fail "after Quit, with a clipboard manager run
 # A second for the manager's answer; Qt's own wait for it would be five.
 [ "$quit_ms" -lt 4000 ] || fail "quitting took $quit_ms ms: the program waited on the manager"
 echo "ok: with a clipboard manager that does not answer, the routine is kept all the same (quit in $quit_ms ms)"
-echo "6 passed, 0 failed"
+echo "7 passed, 0 failed"
