@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QTextCursor>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -396,6 +399,46 @@ TEST_CASE("one thing at a time: a click that comes while another's handler runs 
     // Once it has ended, the next click acts.
     main.Control<QPushButton>("Command3")->click();
     CHECK(main.desktop.endings == 1);
+}
+
+TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's plain text") {
+    struct Case {
+        std::string name;
+        std::function<void(MainWindow&)> paste;
+    };
+    const Case cases[] = {
+        {"Ctrl+V", [](MainWindow& m) { QTest::keyClick(m.rouTxt, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [](MainWindow& m) { QTest::keyClick(m.rouTxt, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the menu's Paste",
+         [](MainWindow& m) {
+             bool chosen = false;
+             QTimer::singleShot(50, [&] {
+                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 REQUIRE(menu != nullptr);
+                 for (QAction* action : menu->actions()) {
+                     if (action->objectName() != "edit-paste") continue;
+                     action->trigger();
+                     chosen = true;
+                 }
+                 menu->close();
+             });
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m.rouTxt->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(m.rouTxt->viewport(), &event);
+             CHECK(chosen);
+         }},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        MainWindow main;
+        main.Type("");
+        auto* data = new QMimeData;
+        data->setText("\tld a,\u00e9\n");
+        data->setHtml("<b>rich</b>");
+        QGuiApplication::clipboard()->setMimeData(data);
+        c.paste(main);
+        // In the line breaks of the text the box was given, the banner line's.
+        CHECK(main.Text() == "\tld a,\xc3\xa9\r\n");
+    }
 }
 
 TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and the text kept") {

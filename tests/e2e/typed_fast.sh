@@ -8,6 +8,8 @@
 #   shows first; once it is closed, the copy is made and confirmed.
 # - After an edit and a confirmed copy, Alt+Q then Ctrl+A Ctrl+X: the
 #   program ends with the confirmed routine on the clipboard.
+# - Ctrl+V pressed again and again while another program keeps replacing
+#   the clipboard: no crash, every paste whole, and Alt+Q still ends it.
 # Usage: typed_fast.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
@@ -112,3 +114,32 @@ expect_exit_0
 wait_for clipboard_is "$out/confirmed.txt" ||
     fail "after Alt+Q Ctrl+A Ctrl+X the clipboard is not the confirmed copy: $(xclip -o -selection clipboard | head -2)"
 echo "ok: Alt+Q then Ctrl+A Ctrl+X ends the program with the confirmed copy on the clipboard"
+
+# --- Ctrl+V while another program keeps replacing the clipboard -----------------------------
+start
+xdotool key shift+Tab ctrl+a Delete   # the text box, emptied
+copier_runs=$(temporary_folder)/copier_runs
+touch "$copier_runs"
+(
+    n=0
+    while [ -f "$copier_runs" ]; do
+        n=$((n + 1))
+        printf 'copy %d\n' "$n" | xclip -i -selection clipboard -loops 1 2>/dev/null &
+        sleep 0.01
+        kill $! 2>/dev/null || true
+    done
+) &
+pids+=($!)
+for _ in $(seq 10); do type_fast ctrl+v ctrl+v ctrl+v ctrl+v ctrl+v ctrl+v; done
+rm -f "$copier_runs"
+sleep 0.5
+kill -0 "$qpid" 2>/dev/null || fail "Quarvel ended while pasting from a clipboard that kept changing"
+xdotool key ctrl+a ctrl+c
+only_whole_pastes() {
+    pasted=$(xclip -o -selection clipboard 2>/dev/null)
+    [ -n "$pasted" ] && ! grep -qvx 'copy [0-9]*' <<<"$pasted"
+}
+wait_for only_whole_pastes || fail "the text box does not hold whole pastes alone: $(head -c 300 <<<"$pasted")"
+xdotool key alt+q
+expect_exit_0
+echo "ok: 60 Ctrl+V while another program keeps copying: no crash, each paste whole, and Alt+Q ends it"

@@ -2,11 +2,17 @@
 // line-break rules of platform::TextBox. The document separates lines with
 // U+2029; Qt turns every CR LF, LF and CR it is given into one.
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <memory>
 
 #include "platform/qt/qt_control.h"
 
@@ -26,6 +32,28 @@ public:
     }
 
 protected:
+    // A paste takes the clipboard's text in one step. Qt's own paste holds
+    // the clipboard's data object while it asks it one form after another,
+    // and on Wayland each question lets events in: another program's copy
+    // meanwhile deletes the object under it.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Paste)) {
+            Paste();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste")) continue;
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] { Paste(); });
+        }
+        menu->exec(event->globalPos());
+    }
+
     void Display(std::string_view text) override { setPlainText(ToQString(text)); }  // marks it unedited
     bool Edited() const override { return document()->isModified(); }
     std::string Shown() const override { return ToUtf8(document()->toRawText()); }
@@ -40,6 +68,12 @@ protected:
         return {static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd())};
     }
     std::string ShownSelectedText() const override { return ToUtf8(textCursor().selectedText()); }
+    void Paste() {
+        if (isReadOnly()) return;
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) insertPlainText(text);
+    }
+
     void SelectShown(std::size_t start, std::size_t end) override {
         QTextCursor cursor(document());
         cursor.setPosition(static_cast<int>(start));
