@@ -137,6 +137,44 @@ clipboard_is "$run/other" || fail "the other program's copy is not on the clipbo
 echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
 cp "$samples/Large.txt" "$first"
 
+# --- natively, at a fast typist's pace ------------------------------------------
+# Alt+A then Down 12 ms later copies the routine picked before Down. Then
+# Ctrl+V, again and again, while another program keeps replacing the
+# clipboard: no crash, and Alt+Q still ends the program.
+quarvel_native
+wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
+keys -k Tab -k Home -s 300 -M alt -k a -m alt -s 12 -k Down
+wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A typed before Down"
+clipboard_is "$first" || fail "Alt+A then Down copied another text than the routine picked before Down"
+wait_for window_focused "Clip Borad" || fail "the confirmation does not have the keyboard focus"
+keys -k Return
+wait_for no_window_named "Clip Borad" || fail "the confirmation did not close"
+echo "ok: natively, Alt+A then Down 12 ms later copies and confirms the routine picked before Down"
+wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
+keys -M shift -k Tab -m shift -M ctrl -k a -m ctrl -k Delete
+copying=$(temporary_folder)/copying
+touch "$copying"
+(
+    n=0
+    while [ -f "$copying" ]; do
+        n=$((n + 1))
+        as_user wl-copy --foreground "copy $n" &
+        sleep 0.02
+        kill $! 2>/dev/null || true
+    done
+) &
+pids+=($!)
+for _ in $(seq 10); do
+    keys -M ctrl -k v -s 12 -k v -s 12 -k v -s 12 -k v -s 12 -k v -s 12 -k v -m ctrl
+done
+rm -f "$copying"
+sleep 0.5
+kill -0 "$qpid" 2>/dev/null || fail "natively, Quarvel ended while pasting from a clipboard that kept changing"
+quit_native
+echo "ok: natively, 60 Ctrl+V while another program keeps copying: no crash, and Alt+Q ends the program"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "a keeper is left after the pastes"
+
 # --- through XWayland ---------------------------------------------------------
 quarvel_x
 copy_x
