@@ -38,8 +38,10 @@ inline constexpr const char* kWaylandKeep = "--wayland";
 inline constexpr const char* kKeptLine = "kept\n";
 
 // Once another copy has replaced the keeper's, the transfers already started
-// run to their end; a reader that takes nothing for this long is given up
-// (and never sees the end of the text, so never takes a cut text for whole).
+// run to their end. On X11 a requestor that takes nothing for this long is
+// given up: it never gets the transfer's last, empty piece, so it never takes
+// a cut text for whole. On Wayland, where a closed pipe is the end of the
+// text, a reader is served as long as it holds its pipe.
 inline constexpr int kStalledReaderSeconds = 30;
 
 // The most text it takes: a routine file at its largest, each byte four bytes

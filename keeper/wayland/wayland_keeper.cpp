@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -16,15 +16,30 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using keeper::CopyMarkType;
 using wayland::DataControl;
 
-// Readers served at once at the most; past it the oldest is dropped, so that
-// readers that never read cannot make the keeper hold descriptors without end.
-constexpr std::size_t kMaxTransfers = 64;
+// A reader costs one descriptor (its pipe) and nothing more: no copy of the
+// text, and no time while it takes nothing. The readers served at once are
+// bounded by the descriptors the keeper may open, less a reserve for its own
+// (the compositor's connection, a descriptor that arrives with a request):
+// past the bound a new reader is refused at once, and so is handed an empty
+// paste, rather than any reader already served being dropped.
+constexpr rlim_t kReservedDescriptors = 32;
 
-constexpr auto kStalledReader = std::chrono::seconds(keeper::kStalledReaderSeconds);
+// The most readers served at once. The keeper first raises its own limit on
+// descriptors as far as the system lets it.
+std::size_t MaxReaders() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 64;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536) return 65536;
+    return limit.rlim_cur > 2 * kReservedDescriptors ? static_cast<std::size_t>(limit.rlim_cur - kReservedDescriptors)
+                                                     : kReservedDescriptors;
+}
 
 // How long the copy's own request may take to reach the compositor.
 constexpr int kMarkTries = 50;
@@ -35,11 +50,13 @@ struct Transfer {
     int fd;
     const std::string* data;
     std::size_t sent;
-    Clock::time_point lastTaken;
 };
 
 // The readers being served, each written to as much as it takes, never more:
 // the descriptors are non-blocking, so that no reader can stall the keeper.
+// A reader is served until it has the whole text or has gone, however long it
+// takes: on Wayland a pipe that closes is the end of the text, so a reader
+// cut off would take what it had for the whole.
 class Readers {
 public:
     ~Readers() {
@@ -49,9 +66,12 @@ public:
     bool Empty() const { return transfers_.empty(); }
 
     void Add(int fd, const std::string* data) {
+        if (transfers_.size() >= maxReaders_) {
+            close(fd);  // refused: an empty paste, never a cut one
+            return;
+        }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        if (transfers_.size() == kMaxTransfers) Drop(0);
-        transfers_.push_back({fd, data, 0, Clock::now()});
+        transfers_.push_back({fd, data, 0});
     }
 
     // What to wait for: each reader's room to take more, after `first`.
@@ -73,22 +93,6 @@ public:
         }
     }
 
-    // Drops the readers that have taken nothing for `stalled`; returns how
-    // long until the next one would be.
-    std::chrono::milliseconds DropStalled(Clock::duration stalled) {
-        const Clock::time_point now = Clock::now();
-        Clock::duration next = stalled;
-        for (std::size_t i = transfers_.size(); i-- > 0;) {
-            const Clock::duration idle = now - transfers_[i].lastTaken;
-            if (idle >= stalled) {
-                Drop(i);
-            } else {
-                next = std::min(next, stalled - idle);
-            }
-        }
-        return std::chrono::ceil<std::chrono::milliseconds>(next);
-    }
-
 private:
     // Writes what the reader takes now; false once it is done or gone.
     static bool Write(Transfer& transfer) {
@@ -97,7 +101,6 @@ private:
                 write(transfer.fd, transfer.data->data() + transfer.sent, transfer.data->size() - transfer.sent);
             if (n > 0) {
                 transfer.sent += static_cast<std::size_t>(n);
-                transfer.lastTaken = Clock::now();
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -111,6 +114,7 @@ private:
         transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
+    const std::size_t maxReaders_ = MaxReaders();
     std::deque<Transfer> transfers_;
 };
 
@@ -151,14 +155,12 @@ void ServeWhileHeld(DataControl& control, Readers& readers) {
     }
 }
 
-// Runs the transfers already started to their end; a reader that takes
-// nothing for kStalledReader is given up.
+// Runs the transfers already started to their end: each until its reader
+// has the whole text or has gone.
 void FinishTransfers(Readers& readers) {
     while (!readers.Empty()) {
-        const std::chrono::milliseconds wait = readers.DropStalled(kStalledReader);
-        if (readers.Empty()) return;
         std::vector<pollfd> waits = readers.Waits({});
-        if (poll(waits.data(), waits.size(), static_cast<int>(wait.count())) < 0) {
+        if (poll(waits.data(), waits.size(), -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }

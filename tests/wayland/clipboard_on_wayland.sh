@@ -6,7 +6,8 @@
 # Quit (1 MiB too), kept by one keeper of this test's own after two runs,
 # and another program's copy (wl-copy) ends the keeper. A reader that never
 # reads stalls nothing; a paste in progress when another copy comes runs to
-# its end; a reader that goes halfway leaves the keeper idle; STRING is
+# its end, however long it takes nothing and however many readers never
+# read; a reader that goes halfway leaves the keeper idle; STRING is
 # Latin-1. Natively too: the
 # main path, printing to the tests' PDF queue and About, with screenshots.
 # Usage: clipboard_on_wayland.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
@@ -103,11 +104,22 @@ copy_native
 as_user wl-paste -n | { head -c 1 >"$readers/started"; exec sleep 60; } &
 stuck=$!
 pids+=("$stuck")
-as_user wl-paste -n | { head -c 1; touch "$readers/slow-started"; sleep 10; cat; } >"$readers/slow" &
+# The slow one takes nothing for longer than the keeper ever waits on X11.
+as_user wl-paste -n | { head -c 1; touch "$readers/slow-started"; sleep 35; cat; } >"$readers/slow" &
 slow=$!
 pids+=("$slow")
 wait_for test -s "$readers/started" || fail "the reader that never reads got nothing"
 wait_for test -e "$readers/slow-started" || fail "the slow reader got nothing"
+# 70 more that never read, behind the slow one: more than the keeper served
+# at once before, which then dropped the slow one as the oldest.
+stuck_more=()
+for n in $(seq 70); do
+    as_user wl-paste -n | { head -c 1 >"$readers/stuck-$n"; exec sleep 60; } &
+    stuck_more+=($!)
+    pids+=($!)
+done
+all_stuck_started() { [ "$(find "$readers" -name 'stuck-*' -size +0 | wc -l)" -eq 70 ]; }
+wait_for all_stuck_started || fail "of 70 readers that never read, only $(find "$readers" -name 'stuck-*' -size +0 | wc -l) got the copy's first byte"
 quit_native
 echo "ok: natively, a reader that never reads leaves the window answering: Alt+Q ends it"
 wait_for clipboard_is "$first" || fail "after Quit the clipboard lost a routine of 1 MiB"
@@ -123,15 +135,15 @@ sleep 1
 spent=$(($(cpu_ticks) - before))
 [ "$spent" -le 20 ] || fail "after a reader went halfway the keeper spent $spent of 100 ticks of a second"
 echo "ok: after a reader goes halfway the keeper waits idle ($spent ticks in a second)"
-kill "$stuck"
+kill "$stuck" "${stuck_more[@]}"
 kill -0 "$slow" 2>/dev/null || fail "the slow reader was done before another copy came: nothing was tested"
 
 printf 'another program' >"$run/other"
 as_user wl-copy 'another program'
-timeout 30 tail --pid="$slow" -f /dev/null || fail "the slow reader did not end"
+timeout 60 tail --pid="$slow" -f /dev/null || fail "the slow reader did not end"
 cmp -s "$readers/slow" "$first" ||
     fail "a paste in progress when another copy came was cut: $(stat -c %s "$readers/slow") of $(stat -c %s "$first") bytes"
-echo "ok: a paste in progress when another program's copy replaces Quarvel's runs to its end, byte for byte"
+echo "ok: a paste that takes nothing for 35 s, behind 71 readers that never read, runs to its end across another program's copy, byte for byte"
 wait_for no_keeper || fail "another program's copy did not end the keeper"
 clipboard_is "$run/other" || fail "the other program's copy is not on the clipboard"
 echo "ok: another program's copy ends the keeper, and nothing of Quarvel is left running"
