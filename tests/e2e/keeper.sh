@@ -4,7 +4,8 @@
 # ask for STRING, as Latin-1; a program that has stopped listening for its
 # "kept" changes nothing; transfers in pieces to clients that go are
 # forgotten, so its memory stays flat; a paste under way when another program
-# takes the clipboard runs to its end; it refuses an owner it cannot parse and
+# takes the clipboard runs to its end, however slowly it is taken, while one
+# that takes nothing for 30 s is given up; it refuses an owner it cannot parse and
 # a text over its limit, taking nothing.
 # Usage: keeper.sh KEEPER KEEPER_CLIENT
 set -euo pipefail
@@ -80,6 +81,44 @@ wait_for no_keeper || fail "the keeper did not end once its last paste had ended
 echo "ok: a paste under way when another program takes the clipboard gets the whole text (it had $taken_at bytes" \
     "then), and the keeper ends after it"
 passed=$((passed + 1))
+
+# --- slow, stalled and gone requestors across another program's copy ------------------
+# Requestors that went mid-transfer are forgotten: another program's copy
+# right after them ends the keeper at once, not when they would count as
+# stalled.
+hand "$work/big"
+"$client" abandon 3 || fail "the clipboard did not answer"
+printf 'taken' | xclip -i -selection clipboard
+wait_for no_keeper || fail "requestors that went mid-transfer kept the keeper from ending"
+echo "ok: requestors gone mid-transfer are forgotten: another program's copy ends the keeper at once"
+# A slow but steady requestor (a piece each 4.5 s, 36 s in all, longer than
+# the 30 s the keeper waits on a requestor) gets the whole text; one that
+# stops after its first piece, 9 s in, is given up 30 s later, once the
+# slow one has ended, and the keeper ends then.
+hand "$work/big"
+"$client" slow 4500 >"$work/steady" 2>"$work/steady.err" &
+steady=$!
+"$client" stall 9000 >/dev/null 2>"$work/stall.err" &
+stalled=$!
+pids+=("$stalled")
+wait_for grep -q started "$work/steady.err" || fail "the steady paste did not start"
+printf 'taken' | xclip -i -selection clipboard
+stalls() { grep -q stalled "$work/stall.err"; }
+for _ in $(seq 150); do stalls && break; sleep 0.1; done
+stalls || fail "the stalled paste did not start"
+stalled_at=$(date +%s)
+code=0
+timeout 60 tail --pid="$steady" -f /dev/null || fail "the steady paste did not end"
+wait "$steady" || code=$?
+[ "$code" -eq 0 ] && cmp -s "$work/steady" "$work/big" ||
+    fail "a slow but steady paste was cut (exit code $code, $(wc -c <"$work/steady") of $(wc -c <"$work/big") bytes)"
+gone_in_time() { no_keeper || [ $(($(date +%s) - stalled_at)) -gt 40 ]; }
+until gone_in_time; do sleep 0.2; done
+no_keeper || fail "the keeper was still there 40 s after a requestor stalled"
+[ $(($(date +%s) - stalled_at)) -ge 29 ] || fail "the stalled requestor was given up before 30 s"
+kill "$stalled" 2>/dev/null || true
+echo "ok: a slow but steady paste of 36 s gets the whole text; a stalled one is given up after 30 s, and the keeper ends"
+passed=$((passed + 2))
 
 # --- what it refuses --------------------------------------------------------------------
 printf 'held by xclip' | xclip -i -selection clipboard

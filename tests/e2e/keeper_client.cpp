@@ -11,6 +11,9 @@
 //                              "started" to standard error after the first
 //                              piece; exits 0 once its empty last piece came,
 //                              3 when nothing came for 10 s
+//   keeper_client stall MS     as slow, but once it has taken the first
+//                              piece it says "stalled" and takes nothing
+//                              more, its window kept, until killed
 // Exits 0 when it did so.
 
 #include <poll.h>
@@ -68,8 +71,9 @@ std::string TakeProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pr
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// Reads a transfer in pieces slowly (the "slow" command).
-int ReadSlowly(xcb_connection_t* x, xcb_atom_t clipboard, int pieceMs) {
+// Reads a transfer in pieces slowly (the "slow" command), or its first
+// piece alone (stall: the "stall" command).
+int ReadSlowly(xcb_connection_t* x, xcb_atom_t clipboard, int pieceMs, bool stall = false) {
     const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT"),
                      incr = InternAtom(x, "INCR");
     const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
@@ -81,6 +85,10 @@ int ReadSlowly(xcb_connection_t* x, xcb_atom_t clipboard, int pieceMs) {
     if (type != incr) return 1;
     for (bool first = true;; first = false) {
         if (!NewValue(x, window, into)) return 3;
+        if (stall && !first) {
+            std::fprintf(stderr, "stalled\n");
+            for (;;) pause();
+        }
         usleep(static_cast<useconds_t>(pieceMs) * 1000);
         const std::string piece = TakeProperty(x, window, into, &type);
         if (piece.empty()) return 0;
@@ -131,6 +139,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "slow" && argc == 3) return ReadSlowly(x, clipboard, std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N | slow MS\n");
+    if (command == "stall" && argc == 3) return ReadSlowly(x, clipboard, std::atoi(argv[2]), true);
+    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N | slow MS | stall MS\n");
     return 2;
 }
