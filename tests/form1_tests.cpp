@@ -530,6 +530,40 @@ TEST_CASE("x11: a clipboard the X server keeps from the program is error 521, wi
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
 
+TEST_CASE("x11: a copy is kept to 4 MiB of UTF-8, however few letters it has; over it, error 521") {
+    if (QGuiApplication::platformName() != "xcb") {
+        MESSAGE("skipped: needs an X server (CTest runs it under Xvfb)");
+        return;
+    }
+    struct Case {
+        int euros;  // each three bytes of UTF-8, one letter
+        std::string tail;
+        bool kept;
+    };
+    const Case cases[] = {
+        {1398101, "a", true},    // 4,194,304 bytes: the most
+        {1398101, "ab", false},  // one byte more, with 1.4 million letters
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.tail);
+        MainWindow main;
+        const QString text = QString(c.euros, QChar(0x20AC)) + QString::fromStdString(c.tail);
+        main.rouTxt->setPlainText(text);
+        main.rouTxt->document()->setModified(true);  // as if typed or pasted
+        QGuiApplication::clipboard()->setText("before");
+        main.Press("Command1");
+        REQUIRE(main.desktop.messages.size() == 1);
+        if (c.kept) {
+            CHECK(main.desktop.messages[0].title == "Clip Borad");
+            CHECK(QGuiApplication::clipboard()->text() == text);
+        } else {
+            CHECK(main.desktop.messages[0].prompt.rfind(
+                      "Run-time error '521':\n\nCan't open Clipboard: the text is 4194305 bytes long", 0) == 0);
+            CHECK(QGuiApplication::clipboard()->text() == "before");
+        }
+    }
+}
+
 TEST_CASE("x11: a program that takes the clipboard back at once makes every copy error 521, never confirmed") {
     if (QGuiApplication::platformName() != "xcb") {
         MESSAGE("skipped: needs an X server (CTest runs it under Xvfb)");

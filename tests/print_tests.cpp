@@ -66,6 +66,22 @@ extern "C" int cupsCopyDest(cups_dest_t* dest, int num_dests, cups_dest_t** dest
     return real(dest, num_dests, dests);
 }
 
+// A print server that goes away just as the printing module asks it for the
+// printer: what a test sets here runs before that question and after it.
+std::function<void()> beforeAskingForPrinter, afterAskingForPrinter;
+
+extern "C" cups_dest_t* cupsGetNamedDest(http_t* http, const char* name, const char* instance) {
+    const bool module = CalledFromPrintingModule(__builtin_return_address(0));
+    if (module && beforeAskingForPrinter) beforeAskingForPrinter();
+    using Real = cups_dest_t* (*)(http_t*, const char*, const char*);
+    static const auto real =
+        reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsGetNamedDest"));
+    if (real == nullptr) std::abort();
+    cups_dest_t* const dest = real(http, name, instance);
+    if (module && afterAskingForPrinter) afterAskingForPrinter();
+    return dest;
+}
+
 extern "C" http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t length) {
     if (slowSendingMs > 0 && CalledFromPrintingModule(__builtin_return_address(0))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(slowSendingMs));
@@ -670,6 +686,64 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     for (int i = 0; i < 100 && !NothingPrintsSince(job.lastJob); ++i) QTest::qWait(100);
     CHECK(NothingPrintsSince(job.lastJob));
     CHECK(TakeDocuments(job.mark, 1, 5).empty());
+    const std::string next = PrintNewMark(main);
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(next, 1, 120).size() == 1);
+}
+
+TEST_CASE("printing: Cancel while a print server that does not answer keeps the job from starting is no error") {
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    MainWindow main;
+    main.Pick("De to OP1");
+    const int lastJob = LastJobId();
+    REQUIRE(kill(server, SIGSTOP) == 0);
+    bool pressed = false;
+    QString waiting;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (pressed || dialog == nullptr || !dialog->isVisible()) return;
+        if (!dialog->labelText().contains("waiting for the print server (1 s)")) return;
+        waiting = dialog->labelText();
+        pressed = true;
+        ClickCancel(dialog);
+    });
+    watch.Print(main);
+    kill(server, SIGCONT);
+    CHECK(pressed);
+    CHECK(waiting.startsWith("Preparing the document"));
+    CHECK(Shown(main) == "");
+    CHECK(NothingPrintsSince(lastJob));
+
+    // The server answers again, and the next print works.
+    const std::string next = PrintNewMark(main);
+    CHECK(Shown(main) == "");
+    CHECK(TakeDocuments(next, 1, 120).size() == 1);
+}
+
+TEST_CASE("printing: a print server that restarts while the printer is asked for is error 482, saying so") {
+    const pid_t server = ServerPid();
+    REQUIRE(server > 0);
+    const std::string folder = fs::path(std::getenv("CUPS_SERVER")).parent_path().string();
+    MainWindow main;
+    main.Pick("De to OP1");
+    bool restarted = false;
+    beforeAskingForPrinter = [&] {
+        kill(server, SIGKILL);
+        for (int i = 0; i < 100 && kill(server, 0) == 0; ++i) usleep(20000);
+    };
+    afterAskingForPrinter = [&] {
+        restarted = std::system(("bash " QUARVEL_CUPS_SERVER_SCRIPT " start " + folder + " 2>/dev/null").c_str()) == 0;
+    };
+    main.Press("Print");
+    beforeAskingForPrinter = nullptr;
+    afterAskingForPrinter = nullptr;
+    REQUIRE(restarted);
+    REQUIRE(main.desktop.messages.size() == 1);
+    CAPTURE(main.desktop.messages[0].prompt);
+    CHECK(main.desktop.messages[0].prompt.rfind(
+              "Run-time error '482':\n\nPrinter error: the print server stopped or restarted while the job waited",
+              0) == 0);
+
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(next, 1, 120).size() == 1);

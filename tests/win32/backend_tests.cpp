@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,41 @@ TEST_CASE("a control of another kind is no control of this one; a handler for a 
                          "a handler is given for Comand1, which no control is named", std::logic_error);
     CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"rouTxt", [] {}}}),
                          "a handler is given for rouTxt, which never clicks", std::logic_error);
+}
+
+TEST_CASE("one thing at a time, and Quit last: a click during another's handler, or after the end, runs nothing") {
+    platform::win32::Win32Desktop desktop;  // its own: this one is told to end
+    platform::WindowSpec spec{.name = "Clicks", .caption = "Clicks", .clientWidth = 3000, .clientHeight = 1500};
+    spec.Add("Again", platform::PushButtonKind{}, {120, 120, 1815, 495}, "&Again");
+    spec.Add("Outer", platform::PushButtonKind{}, {120, 720, 1815, 495}, "&Outer");
+    int again = 0, outer = 0;
+    HWND againButton = nullptr;
+    const std::unique_ptr<platform::Window> window =
+        desktop.NewWindow(spec, {{"Again", [&] { ++again; }}, {"Outer", [&] {
+                                                                   ++outer;
+                                                                   // As a screen reader's press can, while this handler
+                                                                   // runs.
+                                                                   SendMessageW(againButton, BM_CLICK, 0, 0);
+                                                               }}});
+    window->Show();
+    HWND form = FindWindowW(L"QuarvelForm", L"Clicks");
+    REQUIRE(form != nullptr);
+    againButton = FindWindowExW(form, nullptr, nullptr, L"&Again");
+    HWND outerButton = FindWindowExW(form, nullptr, nullptr, L"&Outer");
+    REQUIRE(againButton != nullptr);
+    REQUIRE(outerButton != nullptr);
+
+    SendMessageW(outerButton, BM_CLICK, 0, 0);
+    CHECK(outer == 1);
+    CHECK(again == 0);
+    SendMessageW(againButton, BM_CLICK, 0, 0);
+    CHECK(again == 1);
+
+    desktop.EndProgram();
+    SendMessageW(againButton, BM_CLICK, 0, 0);
+    CHECK(again == 1);
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the end, which no loop here takes
 }
 
 namespace {
