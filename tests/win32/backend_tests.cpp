@@ -385,7 +385,11 @@ TEST_CASE("a control of another kind is no control of this one; a handler for a 
 
 TEST_CASE("one thing at a time, and Quit last: a click during another's handler, or after the end, runs nothing") {
     platform::win32::Win32Desktop desktop;  // its own: this one is told to end
-    platform::WindowSpec spec{.name = "Clicks", .caption = "Clicks", .clientWidth = 3000, .clientHeight = 1500};
+    platform::WindowSpec spec;
+    spec.name = "Clicks";
+    spec.caption = "Clicks";
+    spec.clientWidth = 3000;
+    spec.clientHeight = 1500;
     spec.Add("Again", platform::PushButtonKind{}, {120, 120, 1815, 495}, "&Again");
     spec.Add("Outer", platform::PushButtonKind{}, {120, 720, 1815, 495}, "&Outer");
     int again = 0, outer = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a Windows build of Quarvel without running it: the kind of
 # executable, what it imports (Windows' own DLLs only), its size, its version
-# record and its icon.
+# record, its manifest and its icon.
 # Usage: check_exe.sh EXE VERSION i386|x86-64 [MAX_BYTES]
 # VERSION: as the build has it (cmake/facts.cmake).
 set -euo pipefail
@@ -44,6 +44,15 @@ numbers=$(printf '%08x' $(((10#$major << 16) | 10#$minor)))
 check "version record: file and product version $((10#$major)).$((10#$minor)).0.0" \
     '[[ "$words" == *"feef04bd 00010000 $numbers 00000000 $numbers 00000000"* ]]'
 check "version record: translation 0x409, 1200" '[[ "$words" == *"04b00409"* ]]'
+
+# Windows refuses to start a program whose manifest is invalid, and an
+# assembly's version there must be four numbers.
+wrestool -x --raw -t 24 "$exe" >"$work/manifest.xml"
+identity=$(grep -o '<assemblyIdentity [^>]*name="Dravik.Quarvel"[^>]*>' "$work/manifest.xml" || true)
+manifest_version=$(sed -n 's/.* version="\([^"]*\)".*/\1/p' <<<"$identity")
+check "manifest: the program's assembly version is four numbers, $((10#$major)).$((10#$minor)).0.0 ($manifest_version)" \
+    '[ "$manifest_version" = "$((10#$major)).$((10#$minor)).0.0" ]'
+check "manifest: common controls 6.0.0.0" 'grep -q "Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"" "$work/manifest.xml"'
 
 mkdir "$work/icons"
 wrestool -x -t 14 -o "$work/icons" "$exe"
