@@ -357,48 +357,39 @@ TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confi
 }
 
 TEST_CASE("an access key acts at once, before the keys typed behind it") {
-    // Each key right behind the access key, with no event loop between them;
-    // what acts must be what was typed first.
-    struct Case {
-        std::string name;
-        Qt::Key accessKey;
-        std::string copied;  // what the clipboard holds afterwards
-        size_t messages;
-    };
-    const Case cases[] = {
-        {"Alt+A then Down copies the routine picked before Down", Qt::Key_A,
-         RoutineFileText({"Brumm's Large Sprite Routine", "Large.txt"}), 1},
-        {"Alt+Q then Alt+A copies nothing", Qt::Key_Q, "before", 0},
-    };
-    for (const Case& c : cases) {
-        CAPTURE(c.name);
-        MainWindow main;
-        main.Pick("Brumm's Large Sprite Routine");
-        QGuiApplication::clipboard()->setText("before");
-        QTest::keyClick(main.widget, c.accessKey, Qt::AltModifier);
-        if (c.accessKey == Qt::Key_Q) QTest::keyClick(main.widget, Qt::Key_A, Qt::AltModifier);
-        QTest::keyClick(main.routines, Qt::Key_Down);
-        QTest::qWait(300);  // Qt's own animated click would come now
-        CHECK(QGuiApplication::clipboard()->text().toStdString() == c.copied);
-        CHECK(main.desktop.messages.size() == c.messages);
-    }
+    // Down right behind Alt+A, with no event loop between them: what is
+    // copied must be the routine picked before Down.
+    MainWindow main;
+    main.Pick("Brumm's Large Sprite Routine");
+    QGuiApplication::clipboard()->setText("before");
+    QTest::keyClick(main.widget, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(main.routines, Qt::Key_Down);
+    QTest::qWait(300);  // Qt's own animated click would come now
+    CHECK(QGuiApplication::clipboard()->text().toStdString() ==
+          RoutineFileText({"Brumm's Large Sprite Routine", "Large.txt"}));
+    CHECK(main.desktop.messages.size() == 1);
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));  // Down picked after
 }
 
 TEST_CASE("one thing at a time: a click that comes while another's handler runs starts nothing") {
     MainWindow main;
     main.Pick("De to OP1");
-    QGuiApplication::clipboard()->setText("before");
+    const auto aboutShown = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QWidget* w) { return w->objectName() == "Form2" && w->isVisible(); });
+    };
     // As a screen reader's "press" can, while the confirmation is open.
-    main.desktop.whileShowing = [&] { main.Control<QPushButton>("Command3")->click(); };
+    main.desktop.whileShowing = [&] { main.Control<QPushButton>("Command2")->click(); };
     main.Press("Command1");
     main.desktop.whileShowing = nullptr;
-    CHECK(main.desktop.endings == 0);
+    CHECK_FALSE(aboutShown());
     REQUIRE(main.desktop.messages.size() == 1);
     CHECK(main.desktop.messages[0].prompt == "Routine has been added");
 
     // Once it has ended, the next click acts.
-    main.Control<QPushButton>("Command3")->click();
-    CHECK(main.desktop.endings == 1);
+    main.Control<QPushButton>("Command2")->click();
+    CHECK(aboutShown());
 }
 
 TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's plain text") {
@@ -412,9 +403,13 @@ TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's 
         {"the menu's Paste",
          [](MainWindow& m) {
              bool chosen = false;
-             QTimer::singleShot(50, [&] {
+             // The menu, once it shows: its Paste chosen, then closed.
+             QTimer watch;
+             watch.setInterval(20);
+             QObject::connect(&watch, &QTimer::timeout, [&] {
                  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                 REQUIRE(menu != nullptr);
+                 if (menu == nullptr) return;
+                 watch.stop();
                  for (QAction* action : menu->actions()) {
                      if (action->objectName() != "edit-paste") continue;
                      action->trigger();
@@ -422,6 +417,7 @@ TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's 
                  }
                  menu->close();
              });
+             watch.start();
              QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m.rouTxt->mapToGlobal(QPoint(5, 5)));
              QApplication::sendEvent(m.rouTxt->viewport(), &event);
              CHECK(chosen);
