@@ -58,9 +58,8 @@ bool HeldKeys::Holds(const QWindow* window) const {
 }
 
 // From the window system, Qt first asks the window whether a key overrides
-// a shortcut, then sends it the key: a window that a message box blocks gets
-// only the question. A held key is taken at the first of these that its
-// window gets, and "yes" keeps it from acting as a shortcut meanwhile.
+// a shortcut, then sends it the key. A key to be held is answered "yes", so
+// that it does not act as a shortcut now, and taken when it comes.
 bool HeldKeys::eventFilter(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
@@ -74,21 +73,18 @@ bool HeldKeys::eventFilter(QObject* receiver, QEvent* event) {
     if (!Holds(window)) return false;
     if (type == QEvent::ShortcutOverride) {
         event->accept();
-        const QWindow* modal = QGuiApplication::modalWindow();
-        if (modal == nullptr || modal == window) return true;  // the key itself follows
-        Hold(window, *key, QEvent::KeyPress);
         return true;
     }
-    Hold(window, *key, type);
+    Hold(window, *key);
     return true;
 }
 
-void HeldKeys::Hold(QWindow* window, const QKeyEvent& key, QEvent::Type type) {
+void HeldKeys::Hold(QWindow* window, const QKeyEvent& key) {
     // A new event, not a copy: a copy would be spontaneous, and Qt tries a key
     // sent to a widget as a shortcut only when it is not.
-    auto held =
-        std::make_unique<QKeyEvent>(type, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                                    key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.device());
+    auto held = std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                            key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
+                                            key.isAutoRepeat(), key.count(), key.device());
     held->setTimestamp(key.timestamp());
     held_.push_back({window, std::move(held)});
 }

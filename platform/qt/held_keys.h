@@ -20,6 +20,10 @@ namespace platform::qt {
 // remain join the end of the line. Held keys act one at a time, each where a
 // key typed then would go, so that one that opens a message box has it open
 // before the next, which can close it.
+//
+// What Qt drops before any of this sees it, Quarvel cannot hold: a key that
+// reaches a window a message box already blocks, in the moment before the
+// window system hands the box the keyboard.
 class HeldKeys final : public QObject {
 public:
     // `acting` says whether an action runs (Desktop::Acting).
@@ -45,7 +49,7 @@ private:
     };
 
     bool Holds(const QWindow* window) const;
-    void Hold(QWindow* window, const QKeyEvent& key, QEvent::Type type);
+    void Hold(QWindow* window, const QKeyEvent& key);
     void ActNext();
     void ActNextIn(int ms);
 

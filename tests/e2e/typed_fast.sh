@@ -130,6 +130,8 @@ touch "$copier_runs"
     done
 ) &
 pids+=($!)
+copier_started() { xclip -o -selection clipboard 2>/dev/null | grep -qx 'copy [0-9]*'; }
+wait_for copier_started || fail "the other program's copies did not start"
 for _ in $(seq 10); do type_fast ctrl+v ctrl+v ctrl+v ctrl+v ctrl+v ctrl+v; done
 rm -f "$copier_runs"
 sleep 0.5
