@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program as a user sees it, under Wine and a real X server: its
-# window carries the program's icon in both sizes, and a screenshot with a
-# routine picked and the About window open.
+# window carries the program's icon in both sizes, an access key acts before
+# the key typed 12 ms behind it, and a screenshot with a routine picked and
+# the About window open.
 # Usage: look.sh WINE_DIR QUARVEL_EXE SAMPLES OUTPUT_FOLDER
 set -euo pipefail
 wine_dir=$1 quarvel=$2 samples=$3 out=$4
@@ -43,9 +44,10 @@ sleep 0.3
 xdotool key --delay 300 Tab Home
 sleep 1
 import -window root "$out/windows-main.png"
-# Alt+A: the confirmation, dismissed with Return; the X clipboard then holds
-# the routine (Wine hands the Windows clipboard to X).
-xdotool key alt+a
+# Alt+A, with Down typed 12 ms behind it: the confirmation, dismissed with
+# Return; the X clipboard then holds the routine picked before Down (Wine
+# hands the Windows clipboard to X).
+xdotool key --delay 12 alt+a Down
 for _ in $(seq 100); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || fail "no \"Clip Borad\" message after Tab, Home and Alt+A"
 import -window root "$out/windows-copied.png"
@@ -57,7 +59,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ "$copied" = yes ] || fail "the X clipboard does not hold Large.txt: $(xclip -o -selection clipboard 2>&1 | head -2)"
-echo "ok: Tab, Home picks the first routine; Alt+A copies it, byte for byte, and confirms"
+echo "ok: Tab, Home picks the first routine; Alt+A, Down typed 12 ms behind it, copies it, byte for byte, and confirms"
 # About, clicked with the mouse (its client area starts below Wine's own frame).
 frame() { eval "$(xdotool getwindowgeometry --shell "$1")"; left=$X top=$Y; }
 client_click() {  # WINDOW X Y, in client pixels
