@@ -15,8 +15,6 @@ samples=$2
 source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
-named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-not_named_visible() { ! named_visible "$1"; }
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 keepers() { programs_on_display "$keeper" | wc -l; }
 no_keeper() { [ "$(keepers)" -eq 0 ]; }

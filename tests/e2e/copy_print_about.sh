@@ -14,8 +14,6 @@ mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
-named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-not_named_visible() { ! named_visible "$1"; }
 
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/

@@ -20,8 +20,6 @@ mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
-named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-not_named_visible() { ! named_visible "$1"; }
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 trap 'programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT

@@ -32,6 +32,10 @@ wait_for() {
     return 1
 }
 
+# Whether a window of this title shows, or none does.
+named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+not_named_visible() { ! named_visible "$1"; }
+
 # Quarvel's visible windows: the main window and any message box share the title.
 window_count() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 has_windows() { [ "$(window_count)" -eq "$1" ]; }
