@@ -53,6 +53,12 @@ wait_for clipboard_is "$large" ||
     fail "Alt+A then Down copied another text than the routine picked: $(xclip -o -selection clipboard | head -2)"
 xdotool key Return
 confirmation_closes "the confirmation did not close on Return"
+# The Down went to the confirmation, as the keys typed while it opens do:
+# the list is still at the copied routine, and the next Down picks the one
+# after it.
+xdotool windowfocus --sync "$wid"
+xdotool key Down
+text_box_shows "$work/De.txt" || fail "after the copy, the list and the text box do not agree on the routine picked"
 echo "ok: Alt+A then Down 12 ms later copies and confirms the routine picked before Down"
 
 # --- Alt+P then Alt+A then Return ---------------------------------------------------------
@@ -62,8 +68,9 @@ sleep 1  # file times have one-second steps on some file systems
 echo "not the routine" | xclip -selection clipboard
 xdotool windowfocus --sync "$wid"
 type_fast alt+p alt+a Return
-printout_holding "$(head -n1 "$large")" "$since" >/dev/null || fail "no printout after Alt+P typed before Alt+A"
-wait_for clipboard_is "$large" || fail "Alt+A typed behind Alt+P did not copy the routine"
+picked="$work/De.txt"
+printout_holding "$(sed -n 2p "$picked")" "$since" >/dev/null || fail "no printout after Alt+P typed before Alt+A"
+wait_for clipboard_is "$picked" || fail "Alt+A typed behind Alt+P did not copy the routine"
 sleep 0.5
 import -window root "$out/typed_fast_print_copy.png"
 confirmation_closes "the Return typed behind Alt+P Alt+A did not close the confirmation"
