@@ -51,10 +51,7 @@ void HeldKeys::Release() {
 // Whether a key the window system sends to this window now is held.
 bool HeldKeys::Holds(const QWindow* window) const {
     if (releasing_) return true;  // behind the held ones
-    if (!holding_ && !acting_()) return false;
-    const bool actionsOwn =
-        window == QGuiApplication::modalWindow() || (progress_ != nullptr && window == progress_->windowHandle());
-    return !actionsOwn;
+    return holding_ && (progress_ == nullptr || window != progress_->windowHandle());
 }
 
 // From the window system, Qt first asks the window whether a key overrides

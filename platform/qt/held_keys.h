@@ -13,10 +13,10 @@ class QKeyEvent;
 namespace platform::qt {
 
 // Keys act in the order typed, one thing at a time. A key typed while an
-// action runs (while the clipboard waits for the window system, or a print
-// job runs) to a window that is not the action's own (its message box, its
-// progress) is held, and acts once that action has ended, its error message
-// included: Alt+P then Alt+A prints, then copies. Keys typed while held ones
+// action runs a print job, to any window but the job's progress, is held,
+// and acts once that action has ended, its error message included: Alt+P
+// then Alt+A prints, then copies. (The other waits of an action, the
+// clipboard's, leave the user's input queued in Qt until they end.) Keys typed while held ones
 // remain join the end of the line. Held keys act one at a time, each where a
 // key typed then would go, so that one that opens a message box has it open
 // before the next, which can close it.
@@ -26,7 +26,8 @@ namespace platform::qt {
 // window system hands the box the keyboard.
 class HeldKeys final : public QObject {
 public:
-    // `acting` says whether an action runs (Desktop::Acting).
+    // `acting` says whether an action runs (Desktop::Acting): a held key
+    // that starts one has the next wait for its end or its message box.
     explicit HeldKeys(std::function<bool()> acting);
     ~HeldKeys() override;
     HeldKeys(const HeldKeys&) = delete;
