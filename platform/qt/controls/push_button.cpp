@@ -15,6 +15,7 @@ public:
     }
 
     std::string Caption() const override { return ToUtf8(text()); }
+    void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 
 protected:
     // The access key clicks at once. Qt's own answer is an animated click
@@ -27,7 +28,6 @@ protected:
         }
         return QPushButton::event(event);
     }
-    void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 };
 
 }  // namespace

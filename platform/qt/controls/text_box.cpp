@@ -34,8 +34,8 @@ public:
 protected:
     // A paste takes the clipboard's text in one step. Qt's own paste holds
     // the clipboard's data object while it asks it one form after another,
-    // and on Wayland each question lets events in: another program's copy
-    // meanwhile deletes the object under it.
+    // and on X11 and Wayland each question lets events in: another
+    // program's copy meanwhile deletes the object under it.
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Paste)) {
             Paste();
@@ -53,6 +53,11 @@ protected:
         }
         menu->exec(event->globalPos());
     }
+    void Paste() {
+        if (isReadOnly()) return;
+        const QString text = QGuiApplication::clipboard()->text();
+        if (!text.isEmpty()) insertPlainText(text);
+    }
 
     void Display(std::string_view text) override { setPlainText(ToQString(text)); }  // marks it unedited
     bool Edited() const override { return document()->isModified(); }
@@ -68,12 +73,6 @@ protected:
         return {static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd())};
     }
     std::string ShownSelectedText() const override { return ToUtf8(textCursor().selectedText()); }
-    void Paste() {
-        if (isReadOnly()) return;
-        const QString text = QGuiApplication::clipboard()->text();
-        if (!text.isEmpty()) insertPlainText(text);
-    }
-
     void SelectShown(std::size_t start, std::size_t end) override {
         QTextCursor cursor(document());
         cursor.setPosition(static_cast<int>(start));
