@@ -70,10 +70,14 @@ std::vector<HWND> Win32Desktop::WindowHandles() const {
     return handles;
 }
 
+bool Win32Desktop::IsOurs(HWND window) const {
+    return window != nullptr && std::any_of(windows_.begin(), windows_.end(),
+                                            [window](const Win32Window* w) { return w->Hwnd() == window; });
+}
+
 HWND Win32Desktop::Owner() const {
     HWND active = GetActiveWindow();
-    for (const Win32Window* window : windows_)
-        if (window->Hwnd() == active && active != nullptr) return active;
+    if (IsOurs(active)) return active;
     return main_ != nullptr ? main_->Hwnd() : nullptr;
 }
 
@@ -97,9 +101,7 @@ int Win32Desktop::Run(Window& mainWindow) {
     MSG message;
     while (!Ending() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
-        const bool ours = root != nullptr && std::any_of(windows_.begin(), windows_.end(),
-                                                         [root](const Win32Window* w) { return w->Hwnd() == root; });
-        if (ours && IsDialogMessageW(root, &message)) continue;
+        if (IsOurs(root) && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

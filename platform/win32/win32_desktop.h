@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
+#include "platform/win32/win32_held_keys.h"
 #include "platform/win32/win32_print_progress.h"
 
 namespace platform::win32 {
@@ -44,13 +45,19 @@ public:
     // one of ours, else the main window.
     HWND Owner() const;
 
+protected:
+    void Acted() override { heldKeys_.Release(); }
+
 private:
+    bool IsOurs(HWND window) const;
+
     double dpi_ = 96.0;
     bool oleStarted_ = false;
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;
     std::vector<Win32Window*> windows_;
-    Win32ProgressWindow progressWindow_{*this};
+    HeldKeys heldKeys_{[this] { return Acting(); }, [this](HWND window) { return IsOurs(window); }};
+    Win32ProgressWindow progressWindow_{*this, heldKeys_};
     PrintJob printJob_{progressWindow_};
 };
 

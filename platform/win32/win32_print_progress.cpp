@@ -6,6 +6,7 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_held_keys.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform::win32 {
@@ -108,6 +109,7 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
             disabled.push_back(window);
         }
     ProgressDialog window(progress, owner, desktop_.DotsPerInch());
+    heldKeys_.StartHolding(window.Hwnd());
     const ULONGLONG started = GetTickCount64();
     bool quit = false;
     WPARAM quitCode = 0;
@@ -127,6 +129,7 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
         window.Update();
         if (GetTickCount64() - started >= static_cast<ULONGLONG>(kShowProgressAfterMs)) window.Show();
     }
+    heldKeys_.StopHolding();
     for (HWND each : disabled) EnableWindow(each, TRUE);
     if (owner != nullptr && IsWindow(owner)) SetForegroundWindow(owner);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));

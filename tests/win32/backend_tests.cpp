@@ -18,6 +18,7 @@
 
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_held_keys.h"
 #include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
@@ -424,6 +425,71 @@ TEST_CASE("one thing at a time, and Quit last: a click during another's handler,
 
 namespace {
 
+// Runs the thread's messages for a while, or until `done`.
+void PumpUntil(const std::function<bool()>& done, DWORD ms = 3000) {
+    const ULONGLONG started = GetTickCount64();
+    while (!done() && GetTickCount64() - started < ms) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// Takes a key as typed with Shift down or up: its message, with the
+// keyboard as it was then.
+void TypeKey(HWND window, WPARAM key, bool shift) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(state);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PumpUntil([] { return false; }, 30);
+}
+
+}  // namespace
+
+TEST_CASE("keys typed during a print job act after the action, in order, with the keyboard they were typed with") {
+    bool acting = true;
+    platform::win32::HeldKeys heldKeys([&] { return acting; }, [](HWND) { return true; });
+    HWND typedTo = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    HWND progress = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    REQUIRE(typedTo != nullptr);
+    REQUIRE(progress != nullptr);
+
+    heldKeys.StartHolding(progress);
+    TypeKey(typedTo, 'X', true);
+    TypeKey(progress, 'P', false);  // the job's own window takes its keys
+    TypeKey(typedTo, 'Y', false);
+    CHECK(TextOf(typedTo).empty());
+    CHECK(TextOf(progress) == L"p");
+    heldKeys.StopHolding();
+    PumpUntil([] { return false; }, 100);
+    CHECK(TextOf(typedTo).empty());  // the action has not ended
+
+    acting = false;
+    SetFocus(typedTo);
+    heldKeys.Release();
+    TypeKey(typedTo, 'Z', true);  // typed while the held keys act: behind them
+    PumpUntil([&] { return TextOf(typedTo).size() >= 3; });
+    CHECK(TextOf(typedTo) == L"XyZ");
+
+    DestroyWindow(typedTo);
+    DestroyWindow(progress);
+}
+
+namespace {
+
 // What a screen reader hears of a window: its accessible name and role.
 struct Heard {
     std::wstring name;
@@ -673,7 +739,8 @@ TEST_CASE("the print progress window: Escape, Cancel and the close button each c
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        platform::win32::Win32ProgressWindow progressWindow(Desktop());
+        platform::win32::HeldKeys heldKeys([] { return false; }, [](HWND) { return false; });
+        platform::win32::Win32ProgressWindow progressWindow(Desktop(), heldKeys);
         platform::PrintProgress progress;
         const ULONGLONG started = GetTickCount64();
         std::wstring focusedClass;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Windows program as a user sees it, under Wine and a real X server: its
 # window carries the program's icon in both sizes, an access key acts before
-# the key typed 12 ms behind it, and a screenshot with a routine picked and
-# the About window open.
-# Usage: look.sh WINE_DIR QUARVEL_EXE SAMPLES OUTPUT_FOLDER
+# the key typed 12 ms behind it, keys typed during a print job act after it,
+# and a screenshot with a routine picked and the About window open.
+# Usage: look.sh WINE_DIR QUARVEL_EXE SAMPLES OUTPUT_FOLDER   (CUPS_SERVER set)
 set -euo pipefail
 wine_dir=$1 quarvel=$2 samples=$3 out=$4
 mkdir -p "$out"
 if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
+# shellcheck source=../shared/desktop_test.sh
+source "$(dirname "$0")/../shared/desktop_test.sh"
 # shellcheck disable=SC1091
 source "$wine_dir/env"
 work=$(mktemp -d)
@@ -60,6 +62,26 @@ for _ in $(seq 50); do
 done
 [ "$copied" = yes ] || fail "the X clipboard does not hold Large.txt: $(xclip -o -selection clipboard 2>&1 | head -2)"
 echo "ok: Tab, Home picks the first routine; Alt+A, Down typed 12 ms behind it, copies it, byte for byte, and confirms"
+
+# Alt+P, Alt+A and Return, 12 ms apart: the routine prints; the keys typed
+# during the job then act in turn: the copy is made and confirmed, and the
+# Return closes the confirmation.
+since=$(mktemp -p "$work")
+sleep 1  # file times have one-second steps on some file systems
+echo "not the routine" | xclip -selection clipboard
+xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+sleep 0.3
+xdotool key --delay 300 Tab Home
+sleep 0.5
+xdotool key --delay 12 alt+p alt+a Return
+printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "no printout after Alt+P typed before Alt+A"
+copied_large() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$work/Large.txt"; }
+wait_for copied_large || {
+    import -window root "$out/windows-print-copy.png"
+    fail "Alt+A typed during the print job did not copy the routine: $(xclip -o -selection clipboard 2>&1 | head -2)"
+}
+wait_for not_named_visible "Clip Borad" || fail "the Return typed during the print job did not close the confirmation"
+echo "ok: Alt+P, Alt+A, Return typed 12 ms apart print, then copy and confirm, and the box closes"
 # About, clicked with the mouse (its client area starts below Wine's own frame).
 frame() { eval "$(xdotool getwindowgeometry --shell "$1")"; left=$X top=$Y; }
 client_click() {  # WINDOW X Y, in client pixels
