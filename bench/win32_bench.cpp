@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -34,9 +35,17 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// How many times longer than usual a step may take: where 32-bit code runs
+// under emulation, the Wine session says so in QUARVEL_TEST_PATIENCE.
+UINT Patience() {
+    const char* given = std::getenv("QUARVEL_TEST_PATIENCE");
+    const int value = given != nullptr ? std::atoi(given) : 1;
+    return value > 0 ? static_cast<UINT>(value) : 1;
+}
+
 // Each step of a measurement has a limit; one that passes it is reported and
 // the shape is given up, rather than the benchmark waiting for ever.
-constexpr UINT kStepLimitMs = 60000;
+const UINT kStepLimitMs = 60000 * Patience();
 
 // Picks of each program per shape, of which the median is taken.
 constexpr int kPicks = 4;

@@ -2,8 +2,9 @@
 # The Windows program's benchmark, under Wine in a private X server, with the
 # tests' private print server as Wine's printer. Run by bench/run.sh windows.
 # It measures the shipped 32-bit Quarvel.exe (the windows32-tests build) under
-# Wine's 32-bit loader; where this machine cannot run 32-bit code it says so
-# and measures the 64-bit build of the same source (windows64) instead.
+# Wine's 32-bit loader: where this machine cannot run 32-bit code, under
+# emulation, and it says so; where even that is impossible, it says so and
+# measures the 64-bit build of the same source (windows64) instead.
 # Beside it, in the same session and run, the floor: a plain EDIT control
 # given the same text (win32_floor.cpp).
 #   bench/windows.sh [PART-OF-A-SHAPE'S-NAME...]   (every shape by default)
@@ -29,6 +30,13 @@ fi
 for program in Quarvel win32_bench win32_floor; do
     [ -x $build/$program.exe ] || { echo "build the $preset preset first" >&2; exit 1; }
 done
-echo "Measuring $build/Quarvel.exe ($arch)"
+# shellcheck disable=SC1091
+emulated=$(source "$work/wine/env" && echo "${WINE_EMULATED:-}")
+if [ -n "$emulated" ]; then
+    echo "Measuring $build/Quarvel.exe ($arch) under emulation (qemu-i386): this machine cannot run 32-bit code."
+    echo "Its times are the emulator's: only the ratio to the floor, measured in the same run, compares."
+else
+    echo "Measuring $build/Quarvel.exe ($arch)"
+fi
 bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe" \
     "Z:$(pwd)/$build/win32_floor.exe" "$@"

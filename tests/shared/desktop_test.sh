@@ -23,9 +23,13 @@ temporary_folder() {
     echo "$folder"
 }
 
-# Polls a command for up to 10 seconds.
+# How many times longer than usual a wait may take: the Windows tests'
+# session sets it where 32-bit code runs under emulation.
+patience=${QUARVEL_TEST_PATIENCE:-1}
+
+# Polls a command for up to 10 seconds (times the patience).
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * patience))); do
         if "$@"; then return 0; fi
         sleep 0.1
     done
@@ -92,11 +96,12 @@ expect_exit_0() {
 }
 
 # printout_holding LINE SINCE_FILE: the PDF that the test print server's
-# cups-pdf queue made after SINCE_FILE and that holds LINE; waits a minute.
+# cups-pdf queue made after SINCE_FILE and that holds LINE; waits a minute
+# (times the patience).
 printout_holding() {
     local line=$1 since=$2 pdfs pdf
     pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
-    for _ in $(seq 600); do
+    for _ in $(seq $((600 * patience))); do
         while IFS= read -r pdf; do
             if pdftotext -layout "$pdf" - 2>/dev/null | grep -qF -- "$line"; then
                 echo "$pdf"

@@ -70,8 +70,19 @@ void CheckText(const std::wstring& got, const std::wstring& wanted, const std::s
     Check(got == wanted, what + " (got \"" + Shown(got) + "\", wanted \"" + Shown(wanted) + "\")");
 }
 
+// How many times longer than usual a wait may take: where 32-bit code runs
+// under emulation, the tests' session says so in QUARVEL_TEST_PATIENCE.
+int Patience() {
+    static const int factor = [] {
+        const char* given = std::getenv("QUARVEL_TEST_PATIENCE");
+        const int value = given != nullptr ? std::atoi(given) : 1;
+        return value > 0 ? value : 1;
+    }();
+    return factor;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds * Patience());
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -205,14 +216,14 @@ Program Start(const std::wstring& exe, const std::wstring& folder) {
                            &program.process) != FALSE,
             "Quarvel.exe starts");
     program.id = program.process.dwProcessId;
-    WaitForInputIdle(program.process.hProcess, 10000);
+    WaitForInputIdle(program.process.hProcess, 10000 * Patience());
     return program;
 }
 
 bool Running(const Program& program) { return WaitForSingleObject(program.process.hProcess, 0) == WAIT_TIMEOUT; }
 
 DWORD ExitCode(const Program& program, int milliseconds = 10000) {
-    if (WaitForSingleObject(program.process.hProcess, milliseconds) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(program.process.hProcess, milliseconds * Patience()) != WAIT_OBJECT_0) {
         TerminateProcess(program.process.hProcess, 99);
         WaitForSingleObject(program.process.hProcess, 5000);
         return 99;
@@ -647,7 +658,7 @@ int PrintCancelled(const std::wstring& exe, const std::wstring& folder) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
     Check(progress != nullptr, "a long print job shows its progress");
     if (progress == nullptr) return failures;
-    Check(shown.count() >= 450 && shown.count() <= 2000,
+    Check(shown.count() >= 450 && shown.count() <= 2000 * Patience(),
           "after about half a second (" + std::to_string(shown.count()) + " ms)");
     HWND label = Child(progress, L"Static");
     HWND cancel = Child(progress, L"Button", L"Cancel");

@@ -8,10 +8,10 @@ set -euo pipefail
 wine_dir=$1 quarvel=$2 samples=$3 out=$4
 mkdir -p "$out"
 if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
-# shellcheck source=../shared/desktop_test.sh
-source "$(dirname "$0")/../shared/desktop_test.sh"
 # shellcheck disable=SC1091
 source "$wine_dir/env"
+# shellcheck source=../shared/desktop_test.sh
+source "$(dirname "$0")/../shared/desktop_test.sh"
 work=$(mktemp -d)
 cp "$samples"/*.txt "$work"/
 pid=""
@@ -22,7 +22,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 (cd "$work" && exec "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
 pid=$!
 wid=""
-for _ in $(seq 100); do
+for _ in $(seq $((100 * patience))); do
     wid=$(xdotool search --name '^Quarvel$' 2>/dev/null | head -n1 || true)
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its main window appeared"
@@ -30,7 +30,7 @@ for _ in $(seq 100); do
 done
 [ -n "$wid" ] || fail "the main window did not appear within 10 s"
 icons=""
-for _ in $(seq 50); do
+for _ in $(seq $((50 * patience))); do
     icons=$(xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
     [ -n "$icons" ] && break
     sleep 0.1
@@ -50,13 +50,13 @@ import -window root "$out/windows-main.png"
 # Return; the X clipboard then holds the routine picked before Down (Wine
 # hands the Windows clipboard to X).
 xdotool key --delay 12 alt+a Down
-for _ in $(seq 100); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq $((100 * patience))); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || fail "no \"Clip Borad\" message after Tab, Home and Alt+A"
 import -window root "$out/windows-copied.png"
 xdotool key Return
-for _ in $(seq 100); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || break; sleep 0.1; done
+for _ in $(seq $((100 * patience))); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || break; sleep 0.1; done
 copied=no
-for _ in $(seq 50); do
+for _ in $(seq $((50 * patience))); do
     xclip -o -selection clipboard 2>/dev/null | cmp -s - "$work/Large.txt" && { copied=yes; break; }
     sleep 0.1
 done
@@ -89,19 +89,19 @@ client_click() {  # WINDOW X Y, in client pixels
     xdotool mousemove $((left + 4 + $2)) $((top + 23 + $3)) click 1
 }
 client_click "$wid" 324 392
-for _ in $(seq 100); do xdotool search --name '^Form2$' >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq $((100 * patience))); do xdotool search --name '^Form2$' >/dev/null 2>&1 && break; sleep 0.1; done
 about=$(xdotool search --name '^Form2$' 2>/dev/null | head -n1 || true)
 [ -n "$about" ] || fail "About did not show the About window"
 sleep 0.5
 import -window root "$out/windows-about.png"
 client_click "$about" 236 248   # Close
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1 || break; sleep 0.1; done
+for _ in $(seq $((100 * patience))); do xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1 && fail "Close did not hide the About window"
 echo "ok: About shows the About window, Close hides it"
 
 client_click "$wid" 100 300
 xdotool key alt+q
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq $((100 * patience))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Alt+Q did not end the program"
 wait "$pid" && code=0 || code=$?
 pid=""

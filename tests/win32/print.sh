@@ -8,6 +8,8 @@ set -euo pipefail
 wine_dir=$1 driver=$2 quarvel=$3 out=$4
 here=$(dirname "$0")
 if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
+# shellcheck disable=SC1091
+source "$wine_dir/env"
 # shellcheck source=../shared/desktop_test.sh
 source "$here/../shared/desktop_test.sh"
 mkdir -p "$out"

@@ -4,10 +4,14 @@
 # by the 64-bit loader, for the 64-bit build of the same source.
 #   wine_session.sh start DIR i386|x86-64   writes DIR/env, which wine.sh reads
 #   wine_session.sh stop DIR                stops the Wine server and the X server, removes DIR
-# Where this machine cannot run the loader's code (it fails with "Exec format
-# error", as the 32-bit one does on a kernel without 32-bit support), start
-# writes the reason to DIR/skip and exits 77: CTest reports the session, and
-# every test that needs it, as skipped.
+# Where this machine's kernel cannot run 32-bit code (the 32-bit loader fails
+# with "Exec format error"), the 32-bit session runs it under emulation, in a
+# namespace of its own (i386_emulation.sh). Its prefix is then a 64-bit one
+# with the 32-bit half beside it, as a 64-bit Windows runs 32-bit programs:
+# Wine's own services run natively, and only the 32-bit programs, the tests'
+# and Quarvel, are emulated. Where neither is possible, start writes the
+# reason to DIR/skip and exits 77: CTest reports the session, and every test
+# that needs it, as skipped.
 set -euo pipefail
 command=$1
 dir=$(realpath -m "$2")
@@ -18,6 +22,7 @@ case "${3:-}" in
     x86-64) loader=/usr/lib/wine/wine64 arch=win64 package=wine64 ;;
     *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64" >&2; exit 2; } ;;
 esac
+here=$(dirname "$0")
 wineserver=/usr/lib/wine/wineserver
 
 stop() {
@@ -25,9 +30,10 @@ stop() {
     if [ -f "$dir/env" ]; then
         # shellcheck disable=SC1091
         source "$dir/env"
-        "$wineserver" -k 2>/dev/null || true
+        "$WINESERVER" -k 2>/dev/null || true
         [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
     fi
+    bash "$here/i386_emulation.sh" stop "$dir"
     rm -rf "$dir"
 }
 
@@ -40,14 +46,29 @@ esac
 stop
 mkdir -p "$dir"
 [ -x "$loader" ] || { echo "FAIL: no Wine loader at $loader ($package; scripts/deps.sh test installs it)"; exit 1; }
+emulated=""
 if ! said=$("$loader" --version 2>&1); then
-    if [[ "$said" == *"Exec format error"* ]]; then
-        echo "this machine cannot run $3 code ($loader --version: Exec format error)" >"$dir/skip"
+    if [[ "$said" != *"Exec format error"* ]]; then
+        echo "FAIL: $loader --version: $said"
+        exit 1
+    fi
+    cannot="this machine cannot run $3 code ($loader --version: Exec format error)"
+    [ "$3" = i386 ] || { echo "$cannot" >"$dir/skip"; echo "skipped: $cannot"; exit 77; }
+    if ! why=$(bash "$here/i386_emulation.sh" start "$dir"); then
+        echo "$cannot, nor emulate it: $why" >"$dir/skip"
         echo "skipped: $(cat "$dir/skip")"
         exit 77
     fi
-    echo "FAIL: $loader --version: $said"
-    exit 1
+    if ! said=$("$dir/in-emulation" "$loader" --version 2>&1); then
+        echo "FAIL: under emulation, $loader --version: $said"
+        exit 1
+    fi
+    emulated=yes
+    for program in wine64 wineserver; do
+        printf '#!/bin/sh\nexec "%s" /usr/lib/wine/%s "$@"\n' "$dir/in-emulation" "$program" >"$dir/$program"
+        chmod +x "$dir/$program"
+    done
+    loader=$dir/wine64 wineserver=$dir/wineserver arch=win64
 fi
 
 # -noreset: the server outlives each program's disconnect.
@@ -56,22 +77,28 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; kill "$xvfb"; exit 1; }
 
+# No .NET nor Gecko, nor the browser and the menu entries they would set up:
+# nothing of Quarvel's uses them, and a prefix without them is made far
+# quicker.
 cat >"$dir/env" <<ENV
 export DISPLAY=:$(head -n1 "$dir/display")
 export WINEPREFIX=$dir/prefix
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml,iexplore.exe,winemenubuilder.exe="
 export WINE=$loader
+export WINESERVER=$wineserver
+export WINE_EMULATED=$emulated
+export QUARVEL_TEST_PATIENCE=${emulated:+20}
 export XVFB_PID=$xvfb
 ENV
 # shellcheck disable=SC1091
 source "$dir/env"
-"$WINE" wineboot -u </dev/null >"$dir/wineboot.log" 2>&1
 # No window manager here: unmanaged windows spare Wine its wait on each one.
-"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# The first program run in a fresh prefix makes it, and waits for that.
+"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$dir/wineboot.log" 2>&1
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
-"$wineserver" -w </dev/null >/dev/null 2>&1 || true
-"$wineserver" -p </dev/null >/dev/null 2>&1
-echo "ok: a $arch Wine prefix on display $DISPLAY ($("$WINE" --version 2>&1))"
+"$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+"$WINESERVER" -p </dev/null >/dev/null 2>&1
+echo "ok: a $arch Wine prefix on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"
