@@ -59,7 +59,8 @@ if [ ! -f "$dir/emulation.ready" ]; then
 fi
 cat >"$dir/in-emulation" <<WRAPPER
 #!/bin/sh
-# Runs a command in the namespace where i386 code runs under emulation.
-exec nsenter --target $holder --user --mount --preserve-credentials -- "\$@"
+# Runs a command in the namespace where i386 code runs under emulation, in
+# the folder it was called from (entering a mount namespace leaves it at /).
+exec nsenter --target $holder --user --mount --preserve-credentials --wd="\$PWD" -- "\$@"
 WRAPPER
 chmod +x "$dir/in-emulation"
