@@ -3,7 +3,7 @@
 // What the Qt backend's controls share: where one is made, what every one is
 // given from its row of the window table, and the conversions every control
 // file uses. Each kind of control has a file of its own in controls/,
-// defining its maker (declared in platform/controls.h).
+// defining its maker (declared at the end of this file).
 
 #include <QColor>
 #include <QFont>

@@ -4,8 +4,9 @@
 // made from its row of the window table and placed by its twips; its font;
 // its own colours; and its own window procedure in front of the system's,
 // kept with the control. Each kind of control has a file of its own in
-// controls/, defining its maker (declared in platform/controls.h): a class
-// derived from Win32Control and from its kind's interface, nothing else.
+// controls/, defining its maker (declared at the end of this file) and a
+// class derived from Win32Control and from its kind's interface, nothing
+// else.
 
 #include <windows.h>
 

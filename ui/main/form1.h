@@ -6,7 +6,10 @@
 #include "ui/about/form2.h"
 
 // The main window: the banner, the routine text box, the list of routines and
-// the four buttons.
+// the four buttons. The window, its controls and their handlers keep the
+// names they were first given (Form1, rouTxt, Command1_Click): each control
+// is found by its name in the window table, by the handlers and the tests
+// alike, and the Qt widgets carry them as object names.
 class Form1 {
 public:
     explicit Form1(platform::Desktop& desktop);
