@@ -32,7 +32,6 @@ HeldKeys::HeldKeys(std::function<bool()> acting, std::function<bool(HWND)> ours)
     : acting_(std::move(acting)), ours_(std::move(ours)) {}
 
 HeldKeys::~HeldKeys() {
-    if (stepDue_ != 0) KillTimer(nullptr, stepDue_);
     held_.clear();
     holding_ = keyPosted_ = false;
     UnhookWhenIdle();
@@ -48,6 +47,10 @@ void HeldKeys::Hook() {
 
 void HeldKeys::UnhookWhenIdle() {
     if (hook_ == nullptr || holding_ || keyPosted_ || !held_.empty()) return;
+    if (stepDue_ != 0) {  // nothing left to act
+        KillTimer(nullptr, stepDue_);
+        stepDue_ = 0;
+    }
     UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
     current = nullptr;
