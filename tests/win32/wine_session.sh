@@ -79,13 +79,15 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 
 # No .NET nor Gecko, nor the browser and the menu entries they would set up:
 # nothing of Quarvel's uses them, and a prefix without them is made far
-# quicker.
+# quicker. Under emulation, no debugger either: Wine starts it for a program
+# that crashes, and there it would take minutes to write its backtrace;
+# without it, the program ends at once and its test fails.
 cat >"$dir/env" <<ENV
 export DISPLAY=:$(head -n1 "$dir/display")
 export WINEPREFIX=$dir/prefix
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,iexplore.exe,winemenubuilder.exe="
+export WINEDLLOVERRIDES="mscoree,mshtml,iexplore.exe,winemenubuilder.exe${emulated:+,winedbg.exe}="
 export WINE=$loader
 export WINESERVER=$wineserver
 export WINE_EMULATED=$emulated
