@@ -187,6 +187,24 @@ echo "ok: natively, 60 Ctrl+V while another program keeps copying: no crash, and
 as_user wl-copy 'another program'
 wait_for no_keeper || fail "a keeper is left after the pastes"
 
+# A reader that never reads present, Return on the confirmation and Alt+Q
+# 20 ms behind it, typed as one without waiting for the main window to take
+# the focus back: the program ends. (sway sends two keyboard leaves when a
+# virtual keyboard goes, which Qt reports as "unexpected"; no key is lost.)
+quarvel_native
+keys -k Tab -k Home -M alt -k a -m alt
+wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A"
+as_user wl-paste -n | { head -c 1 >"$readers/stalled-at-quit"; exec sleep 60; } &
+stalled=$!
+pids+=("$stalled")
+wait_for test -s "$readers/stalled-at-quit" || fail "the reader that never reads got nothing"
+keys -k Return -d 20 -M alt -k q -m alt
+expect_exit_0
+kill "$stalled"
+echo "ok: natively, Return then Alt+Q 20 ms later, with a reader that never reads: the box closes and the program ends"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "a keeper is left after Quit"
+
 # --- through XWayland ---------------------------------------------------------
 quarvel_x
 copy_x
