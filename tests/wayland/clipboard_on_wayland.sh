@@ -220,9 +220,8 @@ echo "ok: through XWayland, another program's copy ends the keeper"
 # --- natively, a copy the compositor refuses -----------------------------------
 # Through the accessibility bus alone no input reaches the program, and the
 # compositor refuses its copy: error 521, and the clipboard left as it was.
-as_user dbus-daemon --session --nofork --nopidfile --address="unix:path=$run/bus" >/dev/null 2>&1 &
-bus_pid=$!
-pids+=("$bus_pid")
+(as_user_exec dbus-daemon --session --nofork --nopidfile --address="unix:path=$run/bus" >/dev/null 2>&1) &
+pids+=($!)
 plain_env=("${session_env[@]}")
 session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus")
 bus_up() { as_user dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1; }
