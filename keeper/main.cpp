@@ -68,8 +68,10 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: %s OWNER < TEXT            (OWNER: a window id in hexadecimal)\n"
                  "       %s %s TOKEN < TEXT\n"
+                 "       %s %s\n"
                  "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n",
-                 keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep);
+                 keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep, keeper::kProgramFile,
+                 keeper::kWaylandProbe);
     return keeper::kExitUsage;
 }
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     // A closed pipe is an error to write to, not the keeper's end.
     signal(SIGPIPE, SIG_IGN);
     if (argc < 2) return Usage();
+    if (std::strcmp(argv[1], keeper::kWaylandProbe) == 0) return argc == 2 ? ProbeWayland() : Usage();
     const bool keepOnWayland = std::strcmp(argv[1], keeper::kWaylandKeep) == 0;
     if (keepOnWayland && (argc != 3 || !keeper::IsToken(argv[2]))) return Usage();
     const std::optional<std::uint32_t> owner = keepOnWayland || argc != 2 ? std::nullopt : ParseOwnerWindow(argv[1]);

@@ -7,6 +7,7 @@
 //
 //   quarvel-clipboard-keeper OWNER < TEXT            (X11, as Quarvel ends)
 //   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland, at each copy)
+//   quarvel-clipboard-keeper --wayland-probe         (Wayland, once a run)
 //
 // OWNER is the X window (hexadecimal) that holds the clipboard as Quarvel
 // hands it over. TOKEN is the mark of Quarvel's copy on Wayland (see
@@ -17,7 +18,10 @@
 // larger copy). Once the keeper holds the clipboard it writes kKeptLine on
 // standard output (whether or not anyone still listens) and serves the text
 // until another copy replaces it; the transfers already started then run to
-// their end. Its exit code says how it ended (ExitCode).
+// their end. Its exit code says how it ended (ExitCode). The probe takes no
+// text and holds nothing: its exit code says whether the compositor offers
+// a data-control protocol (kExitDone) or not (kExitNoDataControl), so that
+// Quarvel knows, before its first copy, whether the keeper will serve it.
 
 #include <cstddef>
 #include <cstring>
@@ -34,6 +38,8 @@ inline constexpr const char* kProgramFile = "quarvel-clipboard-keeper";
 // The Wayland mode's first argument; the X11 mode's is the owner window itself.
 inline constexpr const char* kWaylandKeep = "--wayland";
 
+// The Wayland probe's only argument.
+inline constexpr const char* kWaylandProbe = "--wayland-probe";
 // Written once the keeper holds the clipboard.
 inline constexpr const char* kKeptLine = "kept\n";
 

@@ -12,7 +12,8 @@ run_packages=(g++ make cmake pkg-config qt6-base-dev qt6-wayland libgl-dev libcu
 test_packages=(clang-format doctest-dev xvfb xauth xdotool xclip imagemagick pasmo z80asm libz80ex-dev desktop-file-utils appstream
     cups printer-driver-cups-pdf poppler-utils wine64 icoutils file x11-utils clang libfuzzer-14-dev
     at-spi2-core python3-pyatspi dbus-x11 xfce4-clipman man-db debhelper devscripts lintian dpkg-dev fakeroot
-    sway xwayland wtype wl-clipboard grim kwin-wayland plasma-wayland-protocols wine32:i386 libcups2:i386
+    sway xwayland wtype wl-clipboard grim kwin-wayland plasma-wayland-protocols mutter
+    python3-gi wine32:i386 libcups2:i386
     qemu-user-static)
 windows_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3)
 

@@ -170,6 +170,8 @@ void FinishTransfers(Readers& readers) {
 
 }  // namespace
 
+int ProbeWayland() { return DataControl::Connect() ? keeper::kExitDone : NoDataControl(); }
+
 int KeepOnWayland(const std::string& token, const std::string& text, const std::string& latin1, void (*sayKept)()) {
     std::unique_ptr<DataControl> control = DataControl::Connect();
     if (!control) return NoDataControl();

@@ -13,3 +13,8 @@
 // came first), no data control when the compositor offers no data-control
 // protocol, failed when it cannot be reached.
 int KeepOnWayland(const std::string& token, const std::string& text, const std::string& latin1, void (*sayKept)());
+
+// The keeper's Wayland probe: kExitDone when the compositor offers a
+// data-control protocol, so that the keeper can serve Quarvel's copies; no
+// data control when it offers none; failed when no compositor can be reached.
+int ProbeWayland();

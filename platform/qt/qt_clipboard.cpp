@@ -74,10 +74,22 @@ std::string SetOnX11(xcb_connection_t* x, const QString& text) {
     return x11::ConnectionOwnsClipboard(x) ? std::string() : "another program took the clipboard back at once";
 }
 
+// Whether the keeper can serve the copies: whether the compositor offers a
+// data-control protocol. Asked of the keeper once, before the first copy, as
+// the compositor stays the same while the program runs. The copy's offer is
+// made once only: a compositor may ignore a second offer made as the answer
+// to the same key (GNOME's does), and then the clipboard would lose the copy
+// while the program confirmed it.
+bool KeeperServesCopies(const std::string& keeperPath) {
+    static const bool serves =
+        HandOver(keeperPath, keeper::kWaylandProbe, {}, {}).exitCode != keeper::kExitNoDataControl;
+    return serves;
+}
+
 std::string SetOnWayland(const QString& text, const std::string& utf8) {
     const std::string token = NewToken();
     const std::string keeperPath = KeeperPath();
-    if (!keeperPath.empty()) {
+    if (!keeperPath.empty() && KeeperServesCopies(keeperPath)) {
         QGuiApplication::clipboard()->setMimeData(Marked(token), QClipboard::Clipboard);
         // Qt sends the request as its events are processed.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
