@@ -66,33 +66,63 @@ void SayKept() {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: %s OWNER < TEXT            (OWNER: a window id in hexadecimal)\n"
-                 "       %s %s TOKEN < TEXT\n"
-                 "       %s %s\n"
-                 "(TOKEN: the mark of Quarvel's copy, hexadecimal)\n",
-                 keeper::kProgramFile, keeper::kProgramFile, keeper::kWaylandKeep, keeper::kProgramFile,
-                 keeper::kWaylandProbe);
+                 "usage: %s %s OWNER < TEXT      (OWNER: a window id in hexadecimal)\n"
+                 "       %s %s TOKEN < TEXT  (TOKEN: the mark of Quarvel's copy, hexadecimal)\n"
+                 "       %s %s\n",
+                 keeper::kProgramFile, keeper::kX11Keep, keeper::kProgramFile, keeper::kWaylandKeep,
+                 keeper::kProgramFile, keeper::kWaylandProbe);
     return keeper::kExitUsage;
 }
+
+// The text on standard input, or why not.
+std::optional<std::string> TextToKeep() {
+    std::optional<std::string> text = ReadText(keeper::kMaxText);
+    if (!text) {
+        std::fprintf(stderr, "%s: the text is unreadable or over %zu bytes\n", keeper::kProgramFile, keeper::kMaxText);
+    }
+    return text;
+}
+
+int KeepX11(const char* ownerArgument) {
+    const std::optional<std::uint32_t> owner = keeper::ParseOwnerWindow(ownerArgument);
+    if (!owner) return Usage();
+    const std::optional<std::string> text = TextToKeep();
+    if (!text) return keeper::kExitFailed;
+    return KeepOnX11(*owner, *text, ToLatin1(*text), &SayKept);
+}
+
+int KeepWayland(const char* token) {
+    if (!keeper::IsToken(token)) return Usage();
+    const std::optional<std::string> text = TextToKeep();
+    if (!text) return keeper::kExitFailed;
+    return KeepOnWayland(token, *text, ToLatin1(*text), &SayKept);
+}
+
+int Probe(const char*) { return ProbeWayland(); }
+
+// The modes (keeper/protocol.h): each one's first argument, whether a second
+// follows it, and what it does with that second.
+struct Mode {
+    const char* name;
+    bool takesArgument;
+    int (*run)(const char* argument);
+};
+
+constexpr Mode kModes[] = {
+    {keeper::kX11Keep, true, &KeepX11},
+    {keeper::kWaylandKeep, true, &KeepWayland},
+    {keeper::kWaylandProbe, false, &Probe},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed pipe is an error to write to, not the keeper's end.
     signal(SIGPIPE, SIG_IGN);
-    if (argc < 2) return Usage();
-    if (std::strcmp(argv[1], keeper::kWaylandProbe) == 0) return argc == 2 ? ProbeWayland() : Usage();
-    const bool keepOnWayland = std::strcmp(argv[1], keeper::kWaylandKeep) == 0;
-    if (keepOnWayland && (argc != 3 || !keeper::IsToken(argv[2]))) return Usage();
-    const std::optional<std::uint32_t> owner = keepOnWayland || argc != 2 ? std::nullopt : ParseOwnerWindow(argv[1]);
-    if (!keepOnWayland && !owner) return Usage();
-
-    const std::optional<std::string> text = ReadText(keeper::kMaxText);
-    if (!text) {
-        std::fprintf(stderr, "%s: the text is unreadable or over %zu bytes\n", keeper::kProgramFile, keeper::kMaxText);
-        return keeper::kExitFailed;
+    for (const Mode& mode : kModes) {
+        if (argc < 2 || std::strcmp(argv[1], mode.name) != 0) continue;
+        if (argc != (mode.takesArgument ? 3 : 2)) return Usage();
+        return mode.run(mode.takesArgument ? argv[2] : nullptr);
     }
-    const std::string latin1 = ToLatin1(*text);
-    if (keepOnWayland) return KeepOnWayland(argv[2], *text, latin1, &SayKept);
-    return KeepOnX11(*owner, *text, latin1, &SayKept);
+    return Usage();
 }

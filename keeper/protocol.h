@@ -5,12 +5,12 @@
 //
 // Quarvel starts the keeper, in a session of its own, in one of two modes:
 //
-//   quarvel-clipboard-keeper OWNER < TEXT            (X11, as Quarvel ends)
+//   quarvel-clipboard-keeper --x11 OWNER < TEXT      (X11, as Quarvel ends)
 //   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland, at each copy)
 //   quarvel-clipboard-keeper --wayland-probe         (Wayland, once a run)
 //
-// OWNER is the X window (hexadecimal) that holds the clipboard as Quarvel
-// hands it over. TOKEN is the mark of Quarvel's copy on Wayland (see
+// Any other arguments are refused (kExitUsage). OWNER is the X window that
+// holds the clipboard as Quarvel hands it over (OwnerWindowArgument). TOKEN is the mark of Quarvel's copy on Wayland (see
 // CopyMarkType): Quarvel's own offer carries only the mark, and the keeper
 // takes the clipboard over from it at once and serves the text, so that no
 // reader can stall Quarvel's window. TEXT, on standard input, is what the
@@ -23,8 +23,13 @@
 // a data-control protocol (kExitDone) or not (kExitNoDataControl), so that
 // Quarvel knows, before its first copy, whether the keeper will serve it.
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "routines/loader.h"
@@ -35,10 +40,10 @@ namespace keeper {
 // installed.
 inline constexpr const char* kProgramFile = "quarvel-clipboard-keeper";
 
-// The Wayland mode's first argument; the X11 mode's is the owner window itself.
+// The modes' first arguments.
+inline constexpr const char* kX11Keep = "--x11";
 inline constexpr const char* kWaylandKeep = "--wayland";
 
-// The Wayland probe's only argument.
 inline constexpr const char* kWaylandProbe = "--wayland-probe";
 // Written once the keeper holds the clipboard.
 inline constexpr const char* kKeptLine = "kept\n";
@@ -76,6 +81,22 @@ enum ExitCode : int {
 // "application/x-quarvel-copy" with the copy's own token as a parameter. An
 // offer that lists it is that copy (or the keeper's, which keeps it).
 inline std::string CopyMarkType(const std::string& token) { return "application/x-quarvel-copy;token=" + token; }
+
+// The X11 mode's OWNER: the window id in hexadecimal, without "0x".
+inline std::string OwnerWindowArgument(std::uint32_t window) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(window));
+    return text;
+}
+
+// OWNER read back; none when it is no window id (X11 ids have 29 bits).
+inline std::optional<std::uint32_t> ParseOwnerWindow(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 16);
+    if (errno != 0 || end == text || *end != '\0' || value == 0 || value > 0x1FFFFFFFul) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
 
 // A copy's token: hexadecimal digits, as the program makes them.
 inline bool IsToken(const char* text) {

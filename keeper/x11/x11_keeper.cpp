@@ -214,14 +214,6 @@ private:
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseOwnerWindow(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 16);
-    if (errno != 0 || end == text || *end != '\0' || value == 0 || value > 0x1FFFFFFFul) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
-
 int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& latin1, void (*sayKept)()) {
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                                   &xcb_disconnect);

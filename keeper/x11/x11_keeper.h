@@ -6,10 +6,6 @@
 
 // The keeper's X11 mode.
 
-// The owner window named on the command line (hexadecimal); none when it is
-// no window id.
-std::optional<std::uint32_t> ParseOwnerWindow(const char* text);
-
 // Takes the clipboard over from the window `owner`, and from no other, then
 // calls `sayKept` and serves `text` (and `latin1` to clients asking for
 // STRING or TEXT) until another program takes the clipboard or the X session ends.

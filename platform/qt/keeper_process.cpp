@@ -83,7 +83,7 @@ std::string KeeperPath() {
     return {};
 }
 
-KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
+KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& argument,
                      const std::string& text) {
     for (const pid_t keeper : std::vector<pid_t>(Started())) EndOf(keeper, 0);
     KeeperStart start;
@@ -102,7 +102,7 @@ KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, con
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char*> argv{const_cast<char*>(keeperPath.c_str()), const_cast<char*>(mode.c_str())};
-    if (!token.empty()) argv.push_back(const_cast<char*>(token.c_str()));
+    if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, keeperPath.c_str(), &files, &attributes, argv.data(), environ);

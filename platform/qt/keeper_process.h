@@ -21,10 +21,11 @@ struct KeeperStart {
     int exitCode = -1;  // it ended with this code; -1: it is still running, or could not be started
 };
 
-// Starts the keeper in a session of its own with these arguments, hands it
-// the text on its standard input and waits, briefly, for it to say it holds
-// the clipboard, or to end. It goes on without the program.
-KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& token,
+// Starts the keeper in a session of its own in `mode`, with `argument` after
+// it unless empty (keeper/protocol.h), hands it the text on its standard
+// input and waits, briefly, for it to say it holds the clipboard, or to end.
+// It goes on without the program.
+KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& argument,
                      const std::string& text);
 
 // Whether a keeper started here still runs.

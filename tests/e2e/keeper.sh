@@ -27,7 +27,7 @@ hand() {
     owner=$("$client" owner)
     [ "$owner" != 0 ] || fail "xclip does not own the clipboard"
     # The reader is gone before "kept" is written; the keeper goes on serving.
-    { "$keeper" "$owner" <"$1" | true; } &
+    { "$keeper" --x11 "$owner" <"$1" | true; } &
     holder() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "held by xclip" ]; }
     wait_for holder || fail "the keeper did not take the clipboard over"
     keeper_pid=$(programs_on_display "$keeper" | head -n1)
@@ -124,14 +124,24 @@ passed=$((passed + 2))
 printf 'held by xclip' | xclip -i -selection clipboard
 for owner in "" zz 0 12q 123456789012; do
     code=0
-    timeout 5 "$keeper" "$owner" <"$work/text" >/dev/null 2>&1 || code=$?
+    timeout 5 "$keeper" --x11 "$owner" <"$work/text" >/dev/null 2>&1 || code=$?
     [ "$code" -eq 2 ] || fail "the owner \"$owner\" was not refused (exit code $code)"
 done
+# Modes it does not know, and arguments missing or too many: an owner
+# window alone, as the keeper once took it, among them.
+window=$("$client" owner)
+refused=("$window" "--x12 $window" "--x11" "--x11 $window $window" "--wayland" "--wayland-probe now" "--help")
+for arguments in "${refused[@]}"; do
+    code=0
+    # shellcheck disable=SC2086  # the words of each case are the arguments
+    timeout 5 "$keeper" $arguments <"$work/text" >/dev/null 2>&1 || code=$?
+    [ "$code" -eq 2 ] || fail "the arguments \"$arguments\" were not refused (exit code $code)"
+done
 [ "$(xclip -o -selection clipboard)" = "held by xclip" ] || fail "a refused keeper took the clipboard"
-echo "ok: an owner that is no window id is refused, and the clipboard left alone"
+echo "ok: an owner that is no window id, a mode it does not know and arguments missing or too many are refused, and the clipboard left alone"
 head -c 5000000 /dev/zero | tr '\0' 'x' >"$work/huge"
 code=0
-timeout 10 "$keeper" "$("$client" owner)" <"$work/huge" >/dev/null 2>&1 || code=$?
+timeout 10 "$keeper" --x11 "$("$client" owner)" <"$work/huge" >/dev/null 2>&1 || code=$?
 [ "$code" -eq 1 ] || fail "5 MB of text was not refused (exit code $code)"
 [ "$(xclip -o -selection clipboard)" = "held by xclip" ] || fail "a keeper given too much took the clipboard"
 echo "ok: a text over the keeper's limit is refused, and the clipboard left alone"
