@@ -130,7 +130,8 @@ done
 # Modes it does not know, and arguments missing or too many: an owner
 # window alone, as the keeper once took it, among them.
 window=$("$client" owner)
-refused=("$window" "--x12 $window" "--x11" "--x11 $window $window" "--wayland" "--wayland-probe now" "--help")
+refused=("$window" "--x12 $window" "--x11" "--x11 $window $window" "--wayland" "--wayland zz" "--wayland-probe now"
+    "--help")
 for arguments in "${refused[@]}"; do
     code=0
     # shellcheck disable=SC2086  # the words of each case are the arguments

@@ -50,6 +50,7 @@ run=$(temporary_folder)
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$run"
 chmod 700 "$run"
 session_env=(PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-quarvel)
+pass_leak_suppressions
 
 if [ "$desktop" = kwin ]; then
     # KWin's own file carries a capability (to raise its limits) that a

@@ -12,6 +12,8 @@
 #   keys WTYPE_ARGS...   types through wtype (its keyboard exists only while
 #                        it runs: it waits 0.4 s for the program to bind it)
 #   keepers              the ids of the keepers of this test's own copy
+#   pass_leak_suppressions  a sanitizer build's leak options, for a session
+#                        of the test's own ($bin and session_env set)
 # Everything it starts is stopped by the test's cleanup.
 
 session_env=()
@@ -34,6 +36,25 @@ as_user_exec() {
     fi
 }
 
+# A sanitizer build's leak suppressions, where the session's user can read
+# them ($bin), into the session's environment.
+pass_leak_suppressions() {
+    [ -n "${LSAN_OPTIONS:-}" ] || return 0
+    local suppressions="" option
+    IFS=: read -ra options <<<"$LSAN_OPTIONS"
+    for option in "${options[@]}"; do
+        [[ "$option" == suppressions=* ]] && suppressions=${option#suppressions=}
+    done
+    if [ -n "$suppressions" ]; then
+        cp "$suppressions" "$bin/lsan.supp"
+        chmod 644 "$bin/lsan.supp"
+    fi
+    # The whole stack of each allocation: the fast unwinder stops inside
+    # the system libraries that Qt's Wayland plugin brings, where the
+    # suppressions cannot see whose a leak is.
+    session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
+}
+
 start_sway() {
     local quarvel=$1 folder
     bin=$(temporary_folder)
@@ -46,22 +67,7 @@ start_sway() {
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$run"
     chmod 700 "$run"
     session_env=(PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" LANG=C.UTF-8)
-    # A sanitizer build's leak suppressions, where the session's user can read them.
-    if [ -n "${LSAN_OPTIONS:-}" ]; then
-        local suppressions="" option
-        IFS=: read -ra options <<<"$LSAN_OPTIONS"
-        for option in "${options[@]}"; do
-            [[ "$option" == suppressions=* ]] && suppressions=${option#suppressions=}
-        done
-        if [ -n "$suppressions" ]; then
-            cp "$suppressions" "$bin/lsan.supp"
-            chmod 644 "$bin/lsan.supp"
-        fi
-        # The whole stack of each allocation: the fast unwinder stops inside
-        # the system libraries that Qt's Wayland plugin brings, where the
-        # suppressions cannot see whose a leak is.
-        session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
-    fi
+    pass_leak_suppressions
     printf 'xwayland enable\noutput HEADLESS-1 resolution 1024x768\n' >"$run/config"
     chmod 644 "$run/config"
     (cd / && as_user_exec WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
