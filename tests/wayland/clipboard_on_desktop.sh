@@ -91,11 +91,7 @@ fi
 wait_for test -S "$run/wayland-quarvel" || { cat "$run/desktop.log" >&2; fail "$desktop did not start"; }
 echo "ok: $desktop runs"
 
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
-chmod 755 "$work"
-chmod 644 "$work"/*.txt
-first="$work/Large.txt"
+session_samples "$samples"
 # The X name of a Wayland type, for a reader on XWayland.
 x_name() { [ "$1" = "text/plain;charset=utf-8" ] && echo UTF8_STRING || echo "$1"; }
 clipboard_is() { clipboard_as "text/plain;charset=utf-8" | cmp -s - "$1"; }

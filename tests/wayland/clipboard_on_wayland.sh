@@ -25,12 +25,7 @@ mkdir -p "$out"
 start_sway "$quarvel"
 echo "ok: sway on $WAYLAND_DISPLAY, XWayland on $xdisplay"
 
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
-chmod 755 "$work"
-chmod 644 "$work"/*.txt
-# The first routine in the list: what Tab and Home pick.
-first="$work/Large.txt"
+session_samples "$samples"
 
 # quarvel_native / quarvel_x: starts the program, natively or through XWayland,
 # with the session's environment (as sway gives it: WAYLAND_DISPLAY, and

@@ -14,6 +14,7 @@
 #   keepers              the ids of the keepers of this test's own copy
 #   pass_leak_suppressions  a sanitizer build's leak options, for a session
 #                        of the test's own ($bin and session_env set)
+#   session_samples DIR  the routines where the session's user reads them
 # Everything it starts is stopped by the test's cleanup.
 
 session_env=()
@@ -53,6 +54,17 @@ pass_leak_suppressions() {
     # the system libraries that Qt's Wayland plugin brings, where the
     # suppressions cannot see whose a leak is.
     session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
+}
+
+# session_samples SAMPLES_FOLDER: the routines copied where the session's
+# user can read them, into $work; $first is the first in the list, what Tab
+# and Home pick.
+session_samples() {
+    work=$(temporary_folder)
+    cp "$1"/*.txt "$work"/
+    chmod 755 "$work"
+    chmod 644 "$work"/*.txt
+    first="$work/Large.txt"
 }
 
 start_sway() {
