@@ -76,13 +76,15 @@ else
         --wayland-display wayland-quarvel >"$run/desktop.log" 2>&1) &
     pids+=($!)
     type_keys() { as_user /usr/bin/python3 "$bin/mutter_keys.py" "$@"; }
-    # mutter makes the keyboard with the first key typed (mutter_keys.py),
-    # and gives it to the window it has focused.
-    ready_for_keys() { true; }
+    ready_for_keys() { keyboard_entered 1; }
     # mutter gives the clipboard only to the window that has the keyboard,
     # and to X clients through XWayland: read there, no window's focus taken.
     x_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$run/desktop.log"; }
     wait_for eval '[ -n "$(x_display)" ]' || { cat "$run/desktop.log" >&2; fail "mutter started no XWayland"; }
+    # mutter makes the keyboard with the first key typed: one kept for the
+    # whole test, so that the window is given it as it takes the focus.
+    (as_user_exec /usr/bin/python3 "$bin/mutter_keys.py" --hold >/dev/null 2>&1) &
+    pids+=($!)
     clipboard_as() {
         as_user DISPLAY="$(x_display)" XAUTHORITY="$(ls "$run"/.mutter-Xwaylandauth.* | head -n1)" \
             timeout 5 xclip -o -selection clipboard -t "$(x_name "$1")" 2>/dev/null

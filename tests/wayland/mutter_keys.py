@@ -4,6 +4,9 @@ through mutter's remote-desktop interface on the session bus.
   mutter_keys.py [-d MS] KEY...   each KEY a name (Tab, Home, Return, Down, a)
                                   or a chord (alt+a); -d sets the gap before
                                   each key that follows it (default 20 ms)
+  mutter_keys.py --hold           keeps a keyboard in the session until it is
+                                  stopped, so that a window is given the
+                                  keyboard as it takes the focus
 mutter makes the session's keyboard when the first key comes, and reports
 that key as already down when it gives the window the keyboard, so that the
 window never sees it pressed: a Shift typed first makes the keyboard.
@@ -30,7 +33,9 @@ def key(session, code, down):
 
 
 def main(args):
-    chords, gap = [], 0.02
+    chords, gap, hold = [], 0.02, args == ["--hold"]
+    if hold:
+        args = []
     while args:
         arg = args.pop(0)
         if arg == "-d" and args:
@@ -45,6 +50,8 @@ def main(args):
     key(session, CODES["shift"], True)
     key(session, CODES["shift"], False)
     time.sleep(0.3)
+    while hold:
+        time.sleep(3600)
     for codes, pause in chords:
         time.sleep(pause)
         for code in codes:
