@@ -3,25 +3,26 @@
 // What Quarvel and its clipboard keeper say to each other. Both include this
 // header; nothing here depends on X11, Wayland or a toolkit.
 //
-// Quarvel starts the keeper, in a session of its own, in one of two modes:
+// Quarvel starts the keeper, in a session of its own, in one of three modes:
 //
 //   quarvel-clipboard-keeper --x11 OWNER < TEXT      (X11, as Quarvel ends)
 //   quarvel-clipboard-keeper --wayland TOKEN < TEXT  (Wayland, at each copy)
 //   quarvel-clipboard-keeper --wayland-probe         (Wayland, once a run)
 //
 // Any other arguments are refused (kExitUsage). OWNER is the X window that
-// holds the clipboard as Quarvel hands it over (OwnerWindowArgument). TOKEN is the mark of Quarvel's copy on Wayland (see
-// CopyMarkType): Quarvel's own offer carries only the mark, and the keeper
-// takes the clipboard over from it at once and serves the text, so that no
-// reader can stall Quarvel's window. TEXT, on standard input, is what the
-// clipboard is to hold, as UTF-8, at most kMaxText bytes (Quarvel refuses a
-// larger copy). Once the keeper holds the clipboard it writes kKeptLine on
-// standard output (whether or not anyone still listens) and serves the text
-// until another copy replaces it; the transfers already started then run to
-// their end. Its exit code says how it ended (ExitCode). The probe takes no
-// text and holds nothing: its exit code says whether the compositor offers
-// a data-control protocol (kExitDone) or not (kExitNoDataControl), so that
-// Quarvel knows, before its first copy, whether the keeper will serve it.
+// holds the clipboard as Quarvel hands it over (OwnerWindowArgument). TOKEN
+// is the mark of Quarvel's copy on Wayland (see CopyMarkType): Quarvel's own
+// offer carries only the mark, and the keeper takes the clipboard over from
+// it at once and serves the text, so that no reader can stall Quarvel's
+// window. TEXT, on standard input, is what the clipboard is to hold, as
+// UTF-8, at most kMaxText bytes (Quarvel refuses a larger copy). Once the
+// keeper holds the clipboard it writes kKeptLine on standard output (whether
+// or not anyone still listens) and serves the text until another copy
+// replaces it; the transfers already started then run to their end. Its exit
+// code says how it ended (ExitCode). The probe takes no text and holds
+// nothing: its exit code says whether the compositor offers a data-control
+// protocol (kExitDone) or not (kExitNoDataControl), so that Quarvel knows,
+// before its first copy, whether the keeper will serve it.
 
 #include <cerrno>
 #include <cstddef>

@@ -112,7 +112,7 @@ public:
 
     // True once the window system has closed the window (its close button,
     // say); it cannot be shown again and a new one has to be made.
-    virtual bool ClosedBySystem() const = 0;
+    virtual bool WasClosedBySystem() const = 0;
 
     // The control of this name and kind, taken once, as the window's code is
     // built: a name the window lacks, or a control of another kind, is a

@@ -36,7 +36,7 @@ void FormWindow::OnClick(std::string_view control) {
     desktop_.Acted();
 }
 
-bool FormWindow::ClosedByWindowSystem() {
+bool FormWindow::OnClosedBySystem() {
     if (isMain_) {
         desktop_.EndProgram();
         return false;

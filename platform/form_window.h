@@ -14,7 +14,7 @@ namespace platform {
 
 class FormWindow : public Window {
 public:
-    bool ClosedBySystem() const override { return closedBySystem_; }
+    bool WasClosedBySystem() const override { return closedBySystem_; }
 
     // The main window: closing it ends the program.
     void MakeMain() { isMain_ = true; }
@@ -36,7 +36,7 @@ protected:
     // the main window ends the program, with every other window; any other
     // window is then gone and has to be made afresh. Returns true when the
     // window goes, false when the program ends instead.
-    bool ClosedByWindowSystem();
+    bool OnClosedBySystem();
 
     Desktop& desktop_;
 

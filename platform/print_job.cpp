@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/worker.h"
+#include "platform/print_job_thread.h"
 
 namespace platform {
 
@@ -57,7 +57,7 @@ void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
     PrintProgress progress;
     std::atomic<bool> ended{false};
     std::exception_ptr error;
-    Worker worker([&] {
+    PrintJobThread thread([&] {
         try {
             work(progress);
         } catch (...) {
@@ -69,12 +69,12 @@ void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
         window_.WaitFor(progress, [&] { return ended.load(); });
     } catch (...) {
         progress.Cancel();
-        worker.Join();
+        thread.Join();
         throw;
     }
     // Returned early: the program is ending; the work stops at its next piece.
     if (!ended) progress.Cancel();
-    worker.Join();
+    thread.Join();
     if (error) std::rethrow_exception(error);
 }
 

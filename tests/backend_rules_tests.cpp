@@ -144,8 +144,8 @@ public:
     }
     void Show() override {}
     void Hide() override {}
-    using FormWindow::ClosedByWindowSystem;
     using FormWindow::OnClick;
+    using FormWindow::OnClosedBySystem;
 
 private:
     FakeButton button_;
@@ -254,15 +254,15 @@ TEST_CASE("once the program is ending, no click runs its handler") {
 TEST_CASE("closing the main window ends the program; closing another one ends only that window") {
     RecordingDesktop desktop;
     FakeWindow other(desktop, {});
-    CHECK(other.ClosedByWindowSystem());
-    CHECK(other.ClosedBySystem());
+    CHECK(other.OnClosedBySystem());
+    CHECK(other.WasClosedBySystem());
     CHECK(desktop.ended == 0);
 
     FakeWindow main(desktop, {});
     main.MakeMain();
-    CHECK_FALSE(main.ClosedByWindowSystem());
+    CHECK_FALSE(main.OnClosedBySystem());
     CHECK(desktop.ended == 1);
-    CHECK_FALSE(main.ClosedBySystem());
+    CHECK_FALSE(main.WasClosedBySystem());
 }
 
 TEST_CASE("a list's font is the largest, in quarter points down to 6, at which every entry fits") {

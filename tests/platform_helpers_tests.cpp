@@ -16,7 +16,7 @@
 
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
-#include "platform/worker.h"
+#include "platform/print_job_thread.h"
 #include "errors/runtime_error.h"
 
 using platform::LineBreak;
@@ -191,7 +191,7 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
         }
         if (!full) _exit(3);
         try {
-            platform::Worker worker([] {});
+            platform::PrintJobThread worker([] {});
             _exit(1);  // it started after all
         } catch (const quarvel::RuntimeError& e) {
             _exit(e.Number() == quarvel::kPrinterError &&

@@ -20,7 +20,7 @@
 namespace platform::qt {
 namespace {
 
-constexpr int kSettleMs = 100;  // after a copy, before asking who holds the clipboard
+constexpr int kWindowSystemWaitMs = 100;  // after a copy, before asking who holds the clipboard
 
 std::string NewToken() {
     unsigned char bytes[16];
@@ -41,10 +41,10 @@ std::string NewToken() {
 
 // Lets the window system's events in for a moment, the user's input left
 // waiting.
-void Settle() {
+void WaitForWindowSystem() {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kSettleMs) {
+    while (clock.elapsed() < kWindowSystemWaitMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         usleep(5000);
     }
@@ -70,7 +70,7 @@ std::string SetOnX11(xcb_connection_t* x, const QString& text) {
     data->setText(text);
     if (std::string why = SetThroughQt(data, text); !why.empty()) return why;
     // A program may take the clipboard back the moment it changes hands.
-    Settle();
+    WaitForWindowSystem();
     return x11::ConnectionOwnsClipboard(x) ? std::string() : "another program took the clipboard back at once";
 }
 
@@ -95,7 +95,7 @@ std::string SetOnWayland(const QString& text, const std::string& utf8) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const KeeperStart keeper = HandOver(keeperPath, keeper::kWaylandKeep, token, utf8);
         if (keeper.kept) {
-            Settle();
+            WaitForWindowSystem();
             if (StillRunning(keeper.pid)) return {};
             return "another program took the clipboard back at once";
         }

@@ -57,7 +57,7 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
     widget->setAutoFillBackground(true);
 }
 
-QWidget* Settle(QWidget* widget, const ControlSpec& spec, const QtControlSite& site) {
+QWidget* SetUpWidget(QWidget* widget, const ControlSpec& spec, const QtControlSite& site) {
     widget->setObjectName(ToQString(spec.name));
     widget->setAccessibleName(ToQString(AccessibleName(spec)));
     widget->setAccessibleDescription(ToQString(spec.accessibleDescription));

@@ -61,7 +61,7 @@ namespace platform::qt {
 // Gives a made widget what every control has: its name, its accessible name
 // and description, its font, and its place and size in twips scaled to the
 // site's DPI. Returns the widget.
-QWidget* Settle(QWidget* widget, const ControlSpec& spec, const QtControlSite& site);
+QWidget* SetUpWidget(QWidget* widget, const ControlSpec& spec, const QtControlSite& site);
 
 // The control's own colours, where its row gives any: the background in the
 // `back` role of its palette, the text in `fore`.

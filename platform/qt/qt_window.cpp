@@ -29,8 +29,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }
 
 QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers)
-    : FormWindow(desktop, std::move(handlers)),
-      form_(std::make_unique<FormWidget>([this] { ClosedByWindowSystem(); })) {
+    : FormWindow(desktop, std::move(handlers)), form_(std::make_unique<FormWidget>([this] { OnClosedBySystem(); })) {
     const double dpi = desktop.DotsPerInch();
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));

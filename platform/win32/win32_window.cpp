@@ -173,7 +173,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_CLOSE:
-            if (ClosedByWindowSystem()) DestroyWindow(hwnd_.get());
+            if (OnClosedBySystem()) DestroyWindow(hwnd_.get());
             return 0;
         case WM_DPICHANGED:
             // Moved to a monitor of another DPI: everything placed again by

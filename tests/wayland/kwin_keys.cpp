@@ -29,10 +29,21 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-    {"Tab", KEY_TAB},     {"Home", KEY_HOME},     {"Return", KEY_ENTER}, {"Escape", KEY_ESC},
-    {"Down", KEY_DOWN},   {"Up", KEY_UP},         {"space", KEY_SPACE},  {"Delete", KEY_DELETE},
-    {"alt", KEY_LEFTALT}, {"ctrl", KEY_LEFTCTRL}, {"shift", KEY_LEFTSHIFT},
-    {"a", KEY_A},         {"p", KEY_P},           {"q", KEY_Q},          {"v", KEY_V},
+    {"Tab", KEY_TAB},
+    {"Home", KEY_HOME},
+    {"Return", KEY_ENTER},
+    {"Escape", KEY_ESC},
+    {"Down", KEY_DOWN},
+    {"Up", KEY_UP},
+    {"space", KEY_SPACE},
+    {"Delete", KEY_DELETE},
+    {"alt", KEY_LEFTALT},
+    {"ctrl", KEY_LEFTCTRL},
+    {"shift", KEY_LEFTSHIFT},
+    {"a", KEY_A},
+    {"p", KEY_P},
+    {"q", KEY_Q},
+    {"v", KEY_V},
 };
 
 bool CodeOf(std::string_view name, uint32_t& code) {

@@ -22,7 +22,7 @@
 #include "platform/win32/win32_print_progress.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
-#include "platform/worker.h"
+#include "platform/print_job_thread.h"
 #include "routines/loader.h"
 #include "errors/runtime_error.h"
 #include "ui/about/form2.h"
@@ -251,7 +251,7 @@ TEST_CASE("a window closed by the window system leaves nothing behind when it is
         REQUIRE(window != nullptr);
         SendMessageW(window, WM_CLOSE, 0, 0);
         CHECK_FALSE(IsWindow(window));
-        CHECK(about.ClosedBySystem());
+        CHECK(about.WasClosedBySystem());
     }
     DispatchPending();
     CHECK(WindowsOfThisThread() == before);
@@ -265,7 +265,7 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
         FullAddressSpace full;
         REQUIRE_MESSAGE(full.Full(), "the address space has room left: run this case under prlimit --as");
         try {
-            platform::Worker worker([] {});
+            platform::PrintJobThread worker([] {});
             error = "it started after all";
         } catch (const quarvel::RuntimeError& e) {
             number = e.Number();

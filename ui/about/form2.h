@@ -13,7 +13,7 @@ public:
     static const platform::WindowSpec& Layout();
 
     void Show() { window_->Show(); }
-    bool ClosedBySystem() const { return window_->ClosedBySystem(); }
+    bool WasClosedBySystem() const { return window_->WasClosedBySystem(); }
 
 private:
     void Command1_Click();

@@ -85,7 +85,7 @@ void Form1::Command1_Click() {
 
 // "About": one About window, made again if the window system closed it.
 void Form1::Command2_Click() {
-    if (!form2_ || form2_->ClosedBySystem()) form2_ = std::make_unique<Form2>(desktop_);
+    if (!form2_ || form2_->WasClosedBySystem()) form2_ = std::make_unique<Form2>(desktop_);
     form2_->Show();
 }
 

@@ -27,7 +27,7 @@ public:
 
 void platform::Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site) {
     auto* label = new qt::Label(row, kind, site.Form());
-    qt::Settle(label, row, site);
+    qt::SetUpWidget(label, row, site);
     // A face that stands in for a missing one can have a taller line than the
     // box was drawn for; grow downwards rather than cut the letters.
     label->resize(label->width(), std::max(label->height(), QFontMetrics(label->font()).height()));

@@ -101,7 +101,7 @@ private:
 
 void platform::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
     auto* list = new qt::ListBox(row, kind, site);
-    qt::Settle(list, row, site);
+    qt::SetUpWidget(list, row, site);
     list->FitFontToEntries();
     site.Add<platform::ListBox>(row, *list);
 }

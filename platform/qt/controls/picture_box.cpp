@@ -22,6 +22,6 @@ public:
 
 void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
     auto* picture = new qt::PictureBox(kind, site.Form());
-    qt::Settle(picture, row, site);
+    qt::SetUpWidget(picture, row, site);
     site.Add<platform::PictureBox>(row, *picture);
 }

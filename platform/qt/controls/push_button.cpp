@@ -35,6 +35,6 @@ protected:
 
 void platform::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
     auto* button = new qt::PushButton(row, site);
-    qt::Settle(button, row, site);
+    qt::SetUpWidget(button, row, site);
     site.Add<platform::PushButton>(row, *button);
 }

@@ -87,6 +87,6 @@ protected:
 void platform::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
     auto* box = new qt::TextBox(row, site.Form());
     box->SetText(row.text);
-    qt::Settle(box, row, site);
+    qt::SetUpWidget(box, row, site);
     site.Add<platform::TextBox>(row, *box);
 }

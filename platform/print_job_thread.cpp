@@ -2,15 +2,15 @@
 #include <thread>
 
 #include "errors/runtime_error.h"
-#include "platform/worker.h"
+#include "platform/print_job_thread.h"
 
 namespace platform {
 
-struct Worker::Thread {
+struct PrintJobThread::Thread {
     std::thread thread;
 };
 
-Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
+PrintJobThread::PrintJobThread(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
     try {
         thread_->thread = std::thread(run_);
     } catch (const std::system_error& e) {
@@ -19,9 +19,9 @@ Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::m
     }
 }
 
-Worker::~Worker() { Join(); }
+PrintJobThread::~PrintJobThread() { Join(); }
 
-void Worker::Join() {
+void PrintJobThread::Join() {
     if (thread_ && thread_->thread.joinable()) thread_->thread.join();
 }
 

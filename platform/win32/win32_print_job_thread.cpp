@@ -10,20 +10,20 @@
 
 #include "errors/runtime_error.h"
 
-#include "platform/worker.h"
+#include "platform/print_job_thread.h"
 
 namespace platform {
 
-struct Worker::Thread {
+struct PrintJobThread::Thread {
     HANDLE handle = nullptr;
 
-    static unsigned __stdcall Start(void* worker) {
-        static_cast<Worker*>(worker)->run_();
+    static unsigned __stdcall Start(void* thread) {
+        static_cast<PrintJobThread*>(thread)->run_();
         return 0;
     }
 };
 
-Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
+PrintJobThread::PrintJobThread(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
     thread_->handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::Start, this, 0, nullptr));
     if (thread_->handle == nullptr) {
         throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: the print job cannot start (" +
@@ -31,9 +31,9 @@ Worker::Worker(std::function<void()> run) : run_(std::move(run)), thread_(std::m
     }
 }
 
-Worker::~Worker() { Join(); }
+PrintJobThread::~PrintJobThread() { Join(); }
 
-void Worker::Join() {
+void PrintJobThread::Join() {
     if (thread_ && thread_->handle != nullptr) {
         WaitForSingleObject(thread_->handle, INFINITE);
         CloseHandle(thread_->handle);
