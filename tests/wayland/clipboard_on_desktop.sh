@@ -61,6 +61,7 @@ if [ "$desktop" = kwin ]; then
         --socket wayland-quarvel --width 1024 --height 768 >"$run/desktop.log" 2>&1) &
     pids+=($!)
     type_keys() { as_user "$bin/kwin_keys" "$@"; }
+    copy_keys=(Tab Home alt+a)
     # KWin gives the new window the keyboard.
     ready_for_keys() { keyboard_entered 1; }
     # The clipboard as a Wayland client reads it, by its data-control protocol.
@@ -76,6 +77,10 @@ else
         --wayland-display wayland-quarvel >"$run/desktop.log" 2>&1) &
     pids+=($!)
     type_keys() { as_user /usr/bin/python3 "$bin/mutter_keys.py" "$@"; }
+    # Alt+A held down until the copy is made, as a user's key often is: no
+    # key comes between the click and the copy's offer, so the offer answers
+    # the key that made it, and a second offer would answer the same key.
+    copy_keys=(Tab Home -h 500 alt+a)
     ready_for_keys() { keyboard_entered 1; }
     # mutter gives the clipboard only to the window that has the keyboard,
     # and to X clients through XWayland: read there, no window's focus taken.
@@ -120,7 +125,7 @@ qpid=$!
 pids+=("$qpid")
 wait_for titled Quarvel || fail "the main window did not appear"
 wait_for ready_for_keys || fail "$desktop did not give the main window the keyboard"
-type_keys Tab Home alt+a
+type_keys "${copy_keys[@]}"
 wait_for titled "Clip Borad" || fail "no confirmation after Alt+A"
 clipboard_is "$first" || fail "\"Clip Borad\" showed while the clipboard did not hold the routine"
 types_are "$first" "confirmed"

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Types keys into a GNOME (mutter) session, as a user at the keyboard would,
 through mutter's remote-desktop interface on the session bus.
-  mutter_keys.py [-d MS] KEY...   each KEY a name (Tab, Home, Return, Down, a)
+  mutter_keys.py [-d MS] [-h MS] KEY...
+                                  each KEY a name (Tab, Home, Return, Down, a)
                                   or a chord (alt+a); -d sets the gap before
-                                  each key that follows it (default 20 ms)
+                                  each key that follows it (default 20 ms),
+                                  -h how long each is held down (default none)
   mutter_keys.py --hold           keeps a keyboard in the session until it is
                                   stopped, so that a window is given the
                                   keyboard as it takes the focus
@@ -33,16 +35,20 @@ def key(session, code, down):
 
 
 def main(args):
-    chords, gap, hold = [], 0.02, args == ["--hold"]
+    chords, gap, down, hold = [], 0.02, 0, args == ["--hold"]
     if hold:
         args = []
     while args:
         arg = args.pop(0)
-        if arg == "-d" and args:
-            gap = int(args.pop(0)) / 1000
+        if arg in ("-d", "-h") and args:
+            milliseconds = int(args.pop(0)) / 1000
+            if arg == "-d":
+                gap = milliseconds
+            else:
+                down = milliseconds
             continue
         try:
-            chords.append(([CODES[name] for name in arg.split("+")], gap))
+            chords.append(([CODES[name] for name in arg.split("+")], gap, down))
         except KeyError:
             sys.exit(f"mutter_keys: unknown key in {arg}")
     session = call("/org/gnome/Mutter/RemoteDesktop", SERVICE, "CreateSession").unpack()[0]
@@ -52,10 +58,11 @@ def main(args):
     time.sleep(0.3)
     while hold:
         time.sleep(3600)
-    for codes, pause in chords:
+    for codes, pause, held in chords:
         time.sleep(pause)
         for code in codes:
             key(session, code, True)
+        time.sleep(held)
         for code in reversed(codes):
             key(session, code, False)
     # The session's keyboard goes with it: let the last key arrive first.
