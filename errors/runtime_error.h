@@ -30,4 +30,10 @@ private:
     int number_;
 };
 
+// Printing failed: error 482, with what went wrong in the printer's words.
+// Raised by the print job, each backend's printer and the CUPS module.
+[[noreturn]] inline void FailPrinting(const std::string& what) {
+    throw RuntimeError(kPrinterError, "Printer error: " + what);
+}
+
 }  // namespace quarvel

@@ -33,8 +33,6 @@
 #include <optional>
 #include <string>
 
-#include "routines/loader.h"
-
 namespace keeper {
 
 // The keeper's file name: beside the program as built, or where it is
@@ -56,9 +54,10 @@ inline constexpr const char* kKeptLine = "kept\n";
 // text, a reader is served as long as it holds its pipe.
 inline constexpr int kStalledReaderSeconds = 30;
 
-// The most text it takes: a routine file at its largest, each byte four bytes
-// of UTF-8 at the most.
-inline constexpr std::size_t kMaxText = 4 * quarvel::kMaxRoutineFileBytes;
+// The most text it takes, 4 MiB: a routine file at its largest (1 MiB), each
+// byte four bytes of UTF-8 at the most. Quarvel checks, as it is built, that
+// its routine files' limit still fits.
+inline constexpr std::size_t kMaxText = 4u * 1024u * 1024u;
 
 enum ExitCode : int {
     // Kept the copy until it was replaced; on X11 also: had nothing to keep

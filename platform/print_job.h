@@ -18,10 +18,7 @@ namespace platform {
 // A print job that takes longer than this shows its progress, with Cancel.
 inline constexpr int kShowProgressAfterMs = 500;
 
-// Printing failed: error 482, with what went wrong in the printer's words.
-[[noreturn]] inline void FailPrinting(const std::string& what) {
-    throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: " + what);
-}
+using quarvel::FailPrinting;
 
 class PrintProgress {
 public:

@@ -14,8 +14,7 @@ Descriptor::~Descriptor() { CloseDescriptor(fd); }
 
 FileContents NotOpened(std::string_view name, int error) {
     if (error == ENOENT) return {FileKind::Missing, 0, {}, {}};
-    const FileProbe look = ProbeFile(name);
-    switch (look.kind) {
+    switch (ProbeFile(name)) {
         case FileKind::Missing:
             return {FileKind::Missing, 0, {}, {}};
         case FileKind::Folder:

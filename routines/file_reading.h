@@ -16,15 +16,10 @@ namespace quarvel {
 
 enum class FileKind { Missing, Regular, Folder, Other, Unknown };
 
-struct FileProbe {
-    FileKind kind = FileKind::Unknown;
-    std::uintmax_t size = 0;  // Regular only
-    std::string problem;      // Unknown only: why it cannot be examined
-};
-
-// Looks at a name in the current working directory, following links. Only
-// used to say why a name could not be opened.
-FileProbe ProbeFile(std::string_view name);
+// Looks at a name in the current working directory, following links: what
+// it is, Unknown when it cannot be examined. Only used to say why a name
+// could not be opened.
+FileKind ProbeFile(std::string_view name);
 
 struct FileContents {
     FileKind kind = FileKind::Unknown;  // what was opened, as the open file says

@@ -18,26 +18,21 @@ long long ReadDescriptor(int fd, char* into, std::size_t bytes) { return read(fd
 
 namespace fs = std::filesystem;
 
-FileProbe ProbeFile(std::string_view name) {
-    const fs::path path(name);
+FileKind ProbeFile(std::string_view name) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    switch (status.type()) {
+    switch (fs::status(fs::path(name), ec).type()) {
         case fs::file_type::not_found:
-            return {FileKind::Missing, 0, {}};
+            return FileKind::Missing;
         case fs::file_type::directory:
-            return {FileKind::Folder, 0, {}};
+            return FileKind::Folder;
+        case fs::file_type::regular:
+            return FileKind::Regular;
         case fs::file_type::none:
         case fs::file_type::unknown:
-            return {FileKind::Unknown, 0, ec.message()};
-        case fs::file_type::regular:
-            break;
+            return FileKind::Unknown;
         default:
-            return {FileKind::Other, 0, {}};
+            return FileKind::Other;
     }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return {FileKind::Unknown, 0, ec.message()};
-    return {FileKind::Regular, size, {}};
 }
 
 FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {

@@ -38,17 +38,14 @@ std::string Utf8(const wchar_t* text) {
 
 }  // namespace
 
-FileProbe ProbeFile(std::string_view name) {
+FileKind ProbeFile(std::string_view name) {
     const std::wstring wide(name.begin(), name.end());  // catalogue names are plain ASCII
     struct _stat64 status {};
     errno = 0;
-    if (_wstat64(wide.c_str(), &status) != 0) {
-        if (errno == ENOENT) return {FileKind::Missing, 0, {}};
-        return {FileKind::Unknown, 0, std::strerror(errno)};
-    }
-    if ((status.st_mode & _S_IFMT) == _S_IFDIR) return {FileKind::Folder, 0, {}};
-    if ((status.st_mode & _S_IFMT) != _S_IFREG) return {FileKind::Other, 0, {}};
-    return {FileKind::Regular, static_cast<std::uintmax_t>(status.st_size), {}};
+    if (_wstat64(wide.c_str(), &status) != 0) return errno == ENOENT ? FileKind::Missing : FileKind::Unknown;
+    if ((status.st_mode & _S_IFMT) == _S_IFDIR) return FileKind::Folder;
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) return FileKind::Other;
+    return FileKind::Regular;
 }
 
 FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {

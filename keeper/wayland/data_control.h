@@ -3,10 +3,10 @@
 // The Wayland clipboard as a clipboard tool sees and sets it: through a
 // data-control protocol (ext-data-control-v1, else the older
 // zwlr_data_control_manager_v1 of wlroots compositors), with a connection of
-// its own, no window and no input focus. The program asks it what its copy
-// became; the keeper takes the clipboard over with it when the program ends.
-// Compositors that offer neither (GNOME's keeps a client's copy itself) have
-// no DataControl.
+// its own, no window and no input focus. The keeper's Wayland mode takes the
+// clipboard over with it from the moment Quarvel's copy is made; its probe
+// only asks whether it can be had. Compositors that offer neither (GNOME's
+// keeps a client's copy itself) have no DataControl.
 
 #include <functional>
 #include <memory>

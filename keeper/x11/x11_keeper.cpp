@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "keeper/protocol.h"
-#include "keeper/x11/xcb_util.h"
+#include "xcb_helpers/xcb_util.h"
 
 namespace {
 

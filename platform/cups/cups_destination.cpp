@@ -14,12 +14,14 @@
 #include <thread>
 #include <utility>
 
+#include "errors/runtime_error.h"
 #include "platform/cups/print_destination.h"
-#include "platform/print_job.h"
 #include "routines/unicode_text.h"
 
 namespace platform::cups {
 namespace {
+
+using quarvel::FailPrinting;
 
 // A printer's name as a message shows it: on one line, with nothing in it
 // that could hide or reorder the message, and shortened when long.
@@ -136,8 +138,6 @@ public:
     ~CupsDestination() override { cupsFreeDests(count_, dest_); }
     CupsDestination(const CupsDestination&) = delete;
     CupsDestination& operator=(const CupsDestination&) = delete;
-
-    std::string Name() const override { return dest_->name; }
 
     Paper DefaultPaper() override {
         // A stopped queue would hold the job without printing it.

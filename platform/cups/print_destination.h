@@ -18,9 +18,6 @@ class PrintDestination {
 public:
     virtual ~PrintDestination() = default;
 
-    // Its name, for messages.
-    virtual std::string Name() const = 0;
-
     // Its default paper, in millimetres; 0 x 0 when it does not say. Error
     // 482 when the destination cannot take a job now (it is stopped).
     struct Paper {

@@ -16,9 +16,14 @@
 #include "keeper/protocol.h"
 #include "platform/qt/keeper_process.h"
 #include "platform/x11/x11_clipboard.h"
+#include "routines/loader.h"
 
 namespace platform::qt {
 namespace {
+
+// A routine file at its largest, each byte four bytes of UTF-8, is a copy
+// the keeper takes.
+static_assert(keeper::kMaxText >= 4 * quarvel::kMaxRoutineFileBytes);
 
 constexpr int kWindowSystemWaitMs = 100;  // after a copy, before asking who holds the clipboard
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "keeper/x11/xcb_util.h"
+#include "xcb_helpers/xcb_util.h"
 
 namespace platform::x11 {
 namespace {

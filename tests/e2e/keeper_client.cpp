@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "keeper/x11/xcb_util.h"
+#include "xcb_helpers/xcb_util.h"
 
 namespace {
 

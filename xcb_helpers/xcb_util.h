@@ -1,7 +1,8 @@
 #pragma once
 
-// What the program and its clipboard keeper both ask the X server, on a
-// connection of their own.
+// What the program and its clipboard keeper both ask the X server, each on a
+// connection of its own: written once here, where neither side's folder
+// owns it.
 
 #include <xcb/xcb.h>
 
