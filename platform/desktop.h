@@ -162,7 +162,10 @@ public:
     // Ends the event loop at once; every window goes with it. From then on
     // the program is ending: no click runs a handler, whatever is still
     // queued (see Ending).
-    virtual void EndProgram() = 0;
+    void EndProgram() {
+        ending_ = true;
+        EndEventLoop();
+    }
 
     // True once EndProgram has been called.
     bool Ending() const { return ending_; }
@@ -178,8 +181,9 @@ public:
     virtual int Run(Window& mainWindow) = 0;
 
 protected:
-    // Each backend's EndProgram calls it first.
-    void BeginEnding() { ending_ = true; }
+    // The backend's part of EndProgram, once the program is ending: its event
+    // loop ends at once.
+    virtual void EndEventLoop() = 0;
 
     // Called as each click's handler has run to its end, message boxes and
     // all: input the backend held back meanwhile may act now.

@@ -127,10 +127,7 @@ public:
     void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
     void SetClipboardText(std::string_view) override {}
     std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
-    void EndProgram() override {
-        BeginEnding();
-        ++ended;
-    }
+    void EndEventLoop() override { ++ended; }
     int Run(platform::Window&) override { return 0; }
 };
 

@@ -30,9 +30,9 @@ public:
     bool clipboardFails = false;  // the window system refuses the clipboard
     int endings = 0;              // times the program was told to end
 
-    void EndProgram() override {
+    void EndEventLoop() override {
         ++endings;
-        QtDesktop::EndProgram();
+        QtDesktop::EndEventLoop();
     }
 
     // What happens while a message is shown, as if it were open.

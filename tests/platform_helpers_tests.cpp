@@ -97,7 +97,7 @@ public:
     }
     void SetClipboardText(std::string_view) override {}
     std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
-    void EndProgram() override {}
+    void EndEventLoop() override {}
     int Run(platform::Window&) override { return 0; }
 };
 

@@ -78,10 +78,7 @@ void QtDesktop::SetClipboardText(std::string_view text) {
 
 std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(printJob_); }
 
-void QtDesktop::EndProgram() {
-    BeginEnding();
-    QCoreApplication::exit(0);
-}
+void QtDesktop::EndEventLoop() { QCoreApplication::exit(0); }
 
 int QtDesktop::Run(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);

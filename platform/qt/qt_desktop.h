@@ -18,13 +18,13 @@ public:
     void ShowMessage(std::string_view prompt, std::string_view title) override;
     void SetClipboardText(std::string_view text) override;
     std::unique_ptr<Printer> DefaultPrinter() override;
-    void EndProgram() override;
     int Run(Window& mainWindow) override;
 
     // Dots per inch that twips are scaled with.
     double DotsPerInch() const;
 
 protected:
+    void EndEventLoop() override;
     void Acted() override { heldKeys_.Release(); }
 
 private:

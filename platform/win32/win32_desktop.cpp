@@ -89,10 +89,7 @@ void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicode
 
 std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(printJob_); }
 
-void Win32Desktop::EndProgram() {
-    BeginEnding();
-    PostQuitMessage(0);
-}
+void Win32Desktop::EndEventLoop() { PostQuitMessage(0); }
 
 int Win32Desktop::Run(Window& mainWindow) {
     main_ = &static_cast<Win32Window&>(mainWindow);
