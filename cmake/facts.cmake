@@ -9,6 +9,28 @@ math(EXPR QUARVEL_VERSION_MAJOR "${PROJECT_VERSION_MAJOR}")
 math(EXPR QUARVEL_VERSION_MINOR "${PROJECT_VERSION_MINOR}")
 set(QUARVEL_VERSION_NUMBERS "${QUARVEL_VERSION_MAJOR},${QUARVEL_VERSION_MINOR},0,0")
 
+# The release date (2026-12-14), as the manual page and the metadata show
+# it, from the Debian changelog's latest entry, where Debian's tools need it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog release_line REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT release_line MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "debian/changelog: no date in its latest entry's last line: ${release_line}")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+if(release_month EQUAL -1)
+    message(FATAL_ERROR "debian/changelog: no month named ${CMAKE_MATCH_2}")
+endif()
+math(EXPR release_month "${release_month} + 1")
+if(release_month LESS 10)
+    set(release_month "0${release_month}")
+endif()
+if(release_day LESS 10)
+    set(release_day "0${release_day}")
+endif()
+set(QUARVEL_RELEASE_DATE "${release_year}-${release_month}-${release_day}")
+
 # The routine files' names, in the catalogue's order, as the catalogue
 # (routines/catalog.h) writes them.
 file(STRINGS ${PROJECT_SOURCE_DIR}/routines/catalog.h catalogue_rows REGEX "^ *{\"[^\"]+\", \"[^\"]+\"},$")
