@@ -35,10 +35,16 @@ set(QUARVEL_RELEASE_DATE "${release_year}-${release_month}-${release_day}")
 # (routines/catalog.h) writes them.
 file(STRINGS ${PROJECT_SOURCE_DIR}/routines/catalog.h catalogue_rows REGEX "^ *{\"[^\"]+\", \"[^\"]+\"},$")
 set(QUARVEL_ROUTINE_FILES)
+# The same as the manual page's table: a line each, the routine's name and
+# its file's, a tab between.
+set(QUARVEL_ROUTINE_TABLE)
 foreach(row IN LISTS catalogue_rows)
-    string(REGEX REPLACE "^ *{\"[^\"]+\", \"([^\"]+)\"},$" "\\1" name "${row}")
+    string(REGEX REPLACE "^ *{\"([^\"]+)\", \"([^\"]+)\"},$" "\\1" title "${row}")
+    string(REGEX REPLACE "^ *{\"([^\"]+)\", \"([^\"]+)\"},$" "\\2" name "${row}")
     list(APPEND QUARVEL_ROUTINE_FILES ${name})
+    string(APPEND QUARVEL_ROUTINE_TABLE "${title}\t${name}\n")
 endforeach()
+string(REGEX REPLACE "\n$" "" QUARVEL_ROUTINE_TABLE "${QUARVEL_ROUTINE_TABLE}")
 list(LENGTH QUARVEL_ROUTINE_FILES routine_count)
 if(NOT routine_count EQUAL 10)
     message(FATAL_ERROR "routines/catalog.h: found ${routine_count} routine files, not 10: ${QUARVEL_ROUTINE_FILES}")

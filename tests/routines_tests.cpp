@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "routines/catalog.h"
 #include "routines/loader.h"
@@ -78,6 +79,29 @@ TEST_CASE("a picked name finds its row by exact, whole, case-sensitive compariso
             CHECK(found->FileName == c.fileName);
             CHECK(found->DisplayName == c.text);
         }
+    }
+}
+
+TEST_CASE("the README's table of routines is the catalogue, row for row") {
+    std::ifstream readme(QUARVEL_README);
+    REQUIRE(readme);
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| In the list | File |") {
+            inTable = true;
+        } else if (inTable && line.starts_with("|---")) {
+            continue;
+        } else if (inTable && line.starts_with("| ")) {
+            rows.push_back(line);
+        } else if (inTable) {
+            break;
+        }
+    }
+    REQUIRE(rows.size() == quarvel::RoutineCatalog.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const quarvel::RoutineEntry& entry = quarvel::RoutineCatalog[i];
+        CHECK(rows[i] == "| " + std::string(entry.DisplayName) + " | `" + std::string(entry.FileName) + "` |");
     }
 }
 
