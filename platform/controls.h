@@ -154,7 +154,8 @@ struct PictureBoxKind {
 
 using ControlKind = std::variant<PictureBoxKind, TextBoxKind, ListBoxKind, PushButtonKind, LabelKind>;
 
-// Each backend declares a maker per kind beside its own control site
-// (QtControlSite, Win32ControlSite), and defines each in a file of its own.
+// Each backend declares a maker per kind beside its own control site, in its
+// own namespace (platform::qt::QtControlSite, platform::win32::Win32ControlSite),
+// and defines each in a file of its own.
 
 }  // namespace platform

@@ -15,7 +15,7 @@
 
 #include "platform/desktop.h"
 
-namespace platform {
+namespace platform::qt {
 
 // Where the Qt backend makes a control: in its window's widget, at the DPI
 // that twips are scaled with. A maker (controls/) makes its widget as a child
@@ -53,10 +53,6 @@ void Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site);
 void Make(const ControlSpec& row, const PushButtonKind& kind, QtControlSite& site);
 void Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site);
 void Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site);
-
-}  // namespace platform
-
-namespace platform::qt {
 
 // Gives a made widget what every control has: its name, its accessible name
 // and description, its font, and its place and size in twips scaled to the

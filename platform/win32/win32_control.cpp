@@ -36,7 +36,7 @@ std::wstring WindowTextOf(HWND hwnd) {
 
 }  // namespace platform::win32
 
-void platform::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
+void platform::win32::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
     control->Place(dpi_);
     keeper_.Keep(std::move(control));
 }

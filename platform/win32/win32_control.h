@@ -32,34 +32,29 @@ protected:
     ~ControlKeeper() = default;
 };
 
-}  // namespace platform::win32
-
-namespace platform {
-
 // Where the Win32 backend makes a control: a child of its window, with the
 // next child id, placed at the window's DPI. A maker (controls/) makes its
 // control and hands it over with Add.
 class Win32ControlSite {
 public:
-    Win32ControlSite(HWND form, win32::AccessibleNames* names, double dpi, COLORREF formBack,
-                     win32::ControlKeeper& keeper)
+    Win32ControlSite(HWND form, AccessibleNames* names, double dpi, COLORREF formBack, ControlKeeper& keeper)
         : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keeper_(keeper) {}
 
     HWND Form() const { return form_; }
-    win32::AccessibleNames* Names() const { return names_; }
+    AccessibleNames* Names() const { return names_; }
     int NextId() { return nextId_++; }
     double Dpi() const { return dpi_; }
     COLORREF FormBack() const { return formBack_; }  // the window's background
 
     // Places the control at the window's DPI; from then on the window owns it.
-    void Add(std::unique_ptr<win32::Win32Control> control);
+    void Add(std::unique_ptr<Win32Control> control);
 
 private:
     HWND form_;
-    win32::AccessibleNames* names_;
+    AccessibleNames* names_;
     double dpi_;
     COLORREF formBack_;
-    win32::ControlKeeper& keeper_;
+    ControlKeeper& keeper_;
     int nextId_ = 100;
 };
 
@@ -70,10 +65,6 @@ void Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& sit
 void Make(const ControlSpec& row, const PushButtonKind& kind, Win32ControlSite& site);
 void Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site);
 void Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site);
-
-}  // namespace platform
-
-namespace platform::win32 {
 
 class Win32Control {
 public:

@@ -25,7 +25,7 @@ public:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site) {
+void platform::qt::Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site) {
     auto* label = new qt::Label(row, kind, site.Form());
     qt::SetUpWidget(label, row, site);
     // A face that stands in for a missing one can have a taller line than the

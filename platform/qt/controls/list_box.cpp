@@ -99,7 +99,7 @@ private:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
+void platform::qt::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
     auto* list = new qt::ListBox(row, kind, site);
     qt::SetUpWidget(list, row, site);
     list->FitFontToEntries();

@@ -20,7 +20,7 @@ public:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
+void platform::qt::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
     auto* picture = new qt::PictureBox(kind, site.Form());
     qt::SetUpWidget(picture, row, site);
     site.Add<platform::PictureBox>(row, *picture);

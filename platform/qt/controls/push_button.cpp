@@ -33,7 +33,7 @@ protected:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
+void platform::qt::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
     auto* button = new qt::PushButton(row, site);
     qt::SetUpWidget(button, row, site);
     site.Add<platform::PushButton>(row, *button);

@@ -84,7 +84,7 @@ protected:
 }  // namespace
 }  // namespace platform::qt
 
-void platform::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
+void platform::qt::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
     auto* box = new qt::TextBox(row, site.Form());
     box->SetText(row.text);
     qt::SetUpWidget(box, row, site);

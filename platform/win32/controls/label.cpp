@@ -33,6 +33,6 @@ public:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site) {
+void platform::win32::Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::Label>(row, kind, site));
 }

@@ -98,6 +98,6 @@ private:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site) {
+void platform::win32::Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::ListBox>(row, kind, site));
 }

@@ -61,6 +61,6 @@ private:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site) {
+void platform::win32::Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PictureBox>(row, kind, site));
 }

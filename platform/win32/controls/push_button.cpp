@@ -20,6 +20,6 @@ public:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const PushButtonKind&, Win32ControlSite& site) {
+void platform::win32::Make(const ControlSpec& row, const PushButtonKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PushButton>(row, site));
 }

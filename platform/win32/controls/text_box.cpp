@@ -80,6 +80,6 @@ protected:
 }  // namespace
 }  // namespace platform::win32
 
-void platform::Make(const ControlSpec& row, const TextBoxKind&, Win32ControlSite& site) {
+void platform::win32::Make(const ControlSpec& row, const TextBoxKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::TextBox>(row, site));
 }
