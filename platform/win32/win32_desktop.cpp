@@ -20,7 +20,7 @@
 // - Printing lays the text out itself with GDI: a monospaced face, long lines
 //   cut into further lines, the page number at the foot of each page; on a
 //   thread of its own, with a small progress window and Cancel after half a
-//   second (win32_print_progress.cpp).
+//   second (win32_progress_window.cpp).
 
 #include "platform/win32/win32_desktop.h"
 
@@ -31,7 +31,7 @@
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_dpi.h"
-#include "platform/win32/win32_print_progress.h"
+#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"

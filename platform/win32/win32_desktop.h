@@ -8,7 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/print_job.h"
 #include "platform/win32/win32_held_keys.h"
-#include "platform/win32/win32_print_progress.h"
+#include "platform/win32/win32_progress_window.h"
 
 namespace platform::win32 {
 

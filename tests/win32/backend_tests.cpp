@@ -19,7 +19,7 @@
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_held_keys.h"
-#include "platform/win32/win32_print_progress.h"
+#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/print_job_thread.h"

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_print_progress.h"
+#include "platform/win32/win32_progress_window.h"
 
 #include <string>
 #include <vector>
