@@ -1,25 +1,31 @@
 // The desktop services on Qt Widgets, for Linux (X11 and Wayland).
 //
-// Where this backend departs from what desktop.h promises, and why:
-// - SystemColor::ActiveTitleBarText: Linux desktops do not tell Qt their
-//   title-bar text colour; it is white, its classic value, which reads on the
-//   list's dark grey.
-// - A picture box and a label cannot take the keyboard focus (a Qt label
-//   never does), so Tab passes them by.
-// - Tab in the text box moves the focus on, as everywhere else; it types no
-//   tab character.
-// - The list box: moving the focus in selects nothing; Down or Home then picks
+// Where this backend departs from what desktop.h promises, and why; the Win32
+// backend (win32_desktop.cpp) answers the same rows in the same order:
+// - Text box, control characters: nothing of the program's; the toolkit's
+//   text box draws them its own way.
+// - Text box, Tab: moves the focus on, as everywhere else; it types no tab
+//   character.
+// - Picture box and label, focus: they cannot take the keyboard focus (a Qt
+//   label never does), so Tab passes them by.
+// - List box: moving the focus in selects nothing; Down or Home then picks
 //   the first entry. Clicking the selected entry again is a pick too.
-// - The list's font shrinks, in quarter points, until every entry shows
-//   whole; a label whose stand-in face is taller than its box grows downwards.
-// - The clipboard cannot say whether the window system took the text, so it
+// - List font and label height: the list's font shrinks, in quarter points,
+//   until every entry shows whole; a label whose stand-in face is taller
+//   than its box grows downwards.
+// - SystemColor::ActiveTitleBarText: Linux desktops do not tell Qt their
+//   title-bar text colour; it is white, its classic value, which reads on
+//   the list's dark grey.
+// - Screen DPI: controls are placed by twips at the screen's DPI; the
+//   picture is shown at its own size.
+// - Clipboard: the window system cannot say whether it took the text, so it
 //   is read back, and asked a moment later; error 521 when it did not. On
 //   X11 a program's clipboard ends with it: at the end the text goes to a
 //   clipboard manager, or to a keeper process of the program's own
 //   (clipboard_handover.h). On Wayland that keeper serves each copy from the
 //   moment it is made (qt_clipboard.h). A text over 4 MiB, more than the
 //   keeper takes, is refused with error 521.
-// - Printing lays the text out as PDF with Qt (qt_printer.cpp) and sends it
+// - Printing: the text is laid out as PDF with Qt (qt_printer.cpp) and sent
 //   through CUPS itself (the module platform/cups/cups_destination.cpp): a
 //   monospaced face, long lines wrapped, the page number at the foot of each
 //   page.

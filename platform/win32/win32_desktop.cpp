@@ -1,23 +1,30 @@
 // The desktop services on plain Win32, for the Windows program.
 //
-// Where this backend departs from what desktop.h promises, and why:
-// - The edit control ends its text at a NUL and draws other control
-//   characters slowly: every control character but tab, CR and LF shows as
-//   U+FFFD; an unedited routine is still copied and printed exactly.
-// - SystemColor::ActiveTitleBarText is the theme's title-bar text colour
+// Where this backend departs from what desktop.h promises, and why; the Qt
+// backend (qt_desktop.cpp) answers the same rows in the same order:
+// - Text box, control characters: the edit control ends its text at a NUL
+//   and draws other control characters slowly: every control character but
+//   tab, CR and LF shows as U+FFFD; an unedited routine is still copied and
+//   printed exactly.
+// - Text box, Tab: moves out of the text box, as everywhere else; Ctrl+Tab
+//   types a tab.
+// - Picture box and label, focus: static controls never take the keyboard
+//   focus, so Tab passes them by.
+// - List box: clicking the selected entry again is a pick: the list says
+//   nothing of it by itself, so the control says it.
+// - List font and label height: the list's font shrinks, in quarter points,
+//   until every entry shows whole; a label whose stand-in face is taller
+//   than its box grows downwards.
+// - SystemColor::ActiveTitleBarText: the theme's title-bar text colour
 //   unless it would not read on the list's dark grey (it is black on current
 //   Windows); then white.
-// - Tab moves out of the text box, as everywhere else; Ctrl+Tab types a tab.
-// - Clicking the selected entry of the list again is a pick: the list says
-//   nothing of it by itself, so the control says it.
-// - The list's font shrinks, in quarter points, until every entry shows
-//   whole; a label whose stand-in face is taller than its box grows downwards.
-// - The picture is scaled with the screen's DPI, as every length is.
-// - The program is aware of each monitor's DPI (version 2; of the system's
-//   where Windows lacks the calls, which are looked up at run time,
-//   win32_dpi.cpp) and places everything by twips at its window's DPI,
-//   again when the window moves to a monitor of another (WM_DPICHANGED).
-// - Printing lays the text out itself with GDI: a monospaced face, long lines
+// - Screen DPI: the program is aware of each monitor's DPI (version 2; of
+//   the system's where Windows lacks the calls, which are looked up at run
+//   time, win32_dpi.cpp) and places everything by twips at its window's DPI,
+//   again when the window moves to a monitor of another (WM_DPICHANGED); the
+//   picture is scaled with it, as every length is.
+// - Clipboard: none; Windows keeps the copy after the program ends.
+// - Printing: the text is laid out with GDI: a monospaced face, long lines
 //   cut into further lines, the page number at the foot of each page; on a
 //   thread of its own, with a small progress window and Cancel after half a
 //   second (win32_progress_window.cpp).
