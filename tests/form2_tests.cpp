@@ -45,7 +45,7 @@ bool IsMonospaced(const QFont& font) {
 
 }  // namespace
 
-TEST_CASE("About shows the About window laid out as its table says") {
+TEST_CASE("About shows the About window: its title and size, fixed, with no icon of its own") {
     MainWindow main;
     main.Press("Command2");
     QWidget* about = AboutWindow();
@@ -59,7 +59,11 @@ TEST_CASE("About shows the About window laid out as its table says") {
     CHECK_FALSE(about->testAttribute(Qt::WA_SetWindowIcon));
     CHECK(about->windowIcon().availableSizes().isEmpty());
     CHECK_FALSE(main.widget->windowIcon().availableSizes().isEmpty());
+}
 
+TEST_CASE("About's labels are laid out as its table says, each caption whole in its face") {
+    MainWindow main;
+    main.Press("Command2");
     struct Expected {
         const char* name;
         QRect pixels;
@@ -101,7 +105,11 @@ TEST_CASE("About shows the About window laid out as its table says") {
             CHECK(IsMonospaced(AboutControl<QLabel>(name)->font()));
         }
     }
+}
 
+TEST_CASE("About's picture and Close button are laid out as its table says") {
+    MainWindow main;
+    main.Press("Command2");
     const auto* picture = AboutControl<QLabel>("Picture1");
     CHECK(picture->geometry() == QRect(24, 8, 393, 57));
     CHECK(picture->pixmap().size() == QSize(390, 135));

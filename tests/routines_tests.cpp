@@ -204,65 +204,18 @@ TEST_CASE("files are looked up by their exact name in the working directory only
     CHECK(e.Number() == 53);
 }
 
-TEST_CASE("a routine file that cannot be read raises a numbered error naming the file and the folder") {
-    namespace fs = std::filesystem;
-    TempFolder folder;
-    const std::string folderName = folder.Path().string();
+// A routine file that cannot be read, made by each case in turn: the error's
+// number and words, naming the file and the folder, and said at once.
+struct UnreadableCase {
+    std::string name;
+    std::function<void()> make;
+    int number;
+    const char* says;
+};
 
-    struct Case {
-        std::string name;
-        std::function<void()> make;
-        int number;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"missing", [] {}, 53, "File not found"},
-        {"dangling link", [] { fs::create_symlink("nowhere.txt", "rand.txt"); }, 53, "File not found"},
-        {"a folder", [] { fs::create_directory("rand.txt"); }, 75, "is a folder"},
-        {"a pipe with no writer", [] { REQUIRE(mkfifo("rand.txt", 0600) == 0); }, 75, "not a regular file"},
-        {"a link to a device", [] { fs::create_symlink("/dev/zero", "rand.txt"); }, 75, "not a regular file"},
-        {"larger than 1 MiB",
-         [&] {
-             folder.Write("rand.txt", "x");
-             fs::resize_file("rand.txt", quarvel::kMaxRoutineFileBytes + 1);
-         },
-         7, "is 1048577 bytes long; a routine can be at most 1048576 bytes (1 MiB)"},
-        {"a line longer than 10,000 characters",
-         [&] { folder.Write("rand.txt", "ld a,1\r\n" + std::string(10001, 'x') + "\r\nret\r\n"); }, 7,
-         "has a line 10001 characters long (line 2); the text box shows lines of at most 10000 characters"},
-        {"a line of 10,001 NULs, at the end",
-         [&] { folder.Write("rand.txt", "ld a,1\n\n" + std::string(10001, '\0')); }, 7,
-         "has a line 10001 characters long (line 3)"},
-        {"31 grave accents, U+0300, the first of the marks",
-         [&] {
-             std::string line = "a";
-             for (int i = 0; i < 31; ++i) line += "\xCC\x80";  // U+0300
-             folder.Write("rand.txt", line + "\n");
-         },
-         7, "has 31 combining marks on one character (line 1)"},
-        {"31 combining marks on one character",
-         [&] {
-             std::string line = "ld a,1 ; a";
-             for (int i = 0; i < 31; ++i) line += "\xCC\x81";  // U+0301
-             folder.Write("rand.txt", "ret\n" + line + "\n");
-         },
-         7, "has 31 combining marks on one character (line 2); the text box shows at most 30 on a character"},
-        {"Hebrew points and Arabic marks by the thousand",
-         [&] {
-             std::string line = "\xD7\x90";                                           // alef
-             for (int i = 0; i < 2000; ++i) line += i % 2 ? "\xD6\xB7" : "\xD9\x8B";  // patah, fathatan
-             folder.Write("rand.txt", line);
-         },
-         7, "has 2000 combining marks on one character (line 1)"},
-        {"a line of 10,001 letters of two bytes each",
-         [&] {
-             std::string line;
-             for (int i = 0; i < 10001; ++i) line += "\xC3\xA9";
-             folder.Write("rand.txt", line);
-         },
-         7, "has a line 10001 characters long (line 1)"},
-    };
-    for (const Case& c : cases) {
+void CheckUnreadable(const TempFolder& folder, const std::vector<UnreadableCase>& cases) {
+    const std::string folderName = folder.Path().string();
+    for (const UnreadableCase& c : cases) {
         CAPTURE(c.name);
         c.make();
         const auto started = std::chrono::steady_clock::now();
@@ -273,8 +226,71 @@ TEST_CASE("a routine file that cannot be read raises a numbered error naming the
         CHECK(description.find(c.says) != std::string::npos);
         CHECK(description.find("\"rand.txt\"") != std::string::npos);
         CHECK(description.find(folderName) != std::string::npos);
-        fs::remove_all("rand.txt");
+        std::filesystem::remove_all("rand.txt");
     }
+}
+
+TEST_CASE("a routine file that is missing or no regular file raises error 53 or 75 naming the file and the folder") {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    CheckUnreadable(
+        folder,
+        {
+            {"missing", [] {}, 53, "File not found"},
+            {"dangling link", [] { fs::create_symlink("nowhere.txt", "rand.txt"); }, 53, "File not found"},
+            {"a folder", [] { fs::create_directory("rand.txt"); }, 75, "is a folder"},
+            {"a pipe with no writer", [] { REQUIRE(mkfifo("rand.txt", 0600) == 0); }, 75, "not a regular file"},
+            {"a link to a device", [] { fs::create_symlink("/dev/zero", "rand.txt"); }, 75, "not a regular file"},
+        });
+}
+
+TEST_CASE("a routine file over a limit raises error 7 naming the file and the folder") {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    CheckUnreadable(
+        folder,
+        {
+            {"larger than 1 MiB",
+             [&] {
+                 folder.Write("rand.txt", "x");
+                 fs::resize_file("rand.txt", quarvel::kMaxRoutineFileBytes + 1);
+             },
+             7, "is 1048577 bytes long; a routine can be at most 1048576 bytes (1 MiB)"},
+            {"a line longer than 10,000 characters",
+             [&] { folder.Write("rand.txt", "ld a,1\r\n" + std::string(10001, 'x') + "\r\nret\r\n"); }, 7,
+             "has a line 10001 characters long (line 2); the text box shows lines of at most 10000 characters"},
+            {"a line of 10,001 NULs, at the end",
+             [&] { folder.Write("rand.txt", "ld a,1\n\n" + std::string(10001, '\0')); }, 7,
+             "has a line 10001 characters long (line 3)"},
+            {"31 grave accents, U+0300, the first of the marks",
+             [&] {
+                 std::string line = "a";
+                 for (int i = 0; i < 31; ++i) line += "\xCC\x80";  // U+0300
+                 folder.Write("rand.txt", line + "\n");
+             },
+             7, "has 31 combining marks on one character (line 1)"},
+            {"31 combining marks on one character",
+             [&] {
+                 std::string line = "ld a,1 ; a";
+                 for (int i = 0; i < 31; ++i) line += "\xCC\x81";  // U+0301
+                 folder.Write("rand.txt", "ret\n" + line + "\n");
+             },
+             7, "has 31 combining marks on one character (line 2); the text box shows at most 30 on a character"},
+            {"Hebrew points and Arabic marks by the thousand",
+             [&] {
+                 std::string line = "\xD7\x90";                                           // alef
+                 for (int i = 0; i < 2000; ++i) line += i % 2 ? "\xD6\xB7" : "\xD9\x8B";  // patah, fathatan
+                 folder.Write("rand.txt", line);
+             },
+             7, "has 2000 combining marks on one character (line 1)"},
+            {"a line of 10,001 letters of two bytes each",
+             [&] {
+                 std::string line;
+                 for (int i = 0; i < 10001; ++i) line += "\xC3\xA9";
+                 folder.Write("rand.txt", line);
+             },
+             7, "has a line 10001 characters long (line 1)"},
+        });
 }
 
 TEST_CASE("a file at the size limit, and lines at the length limit, are still read whole") {
