@@ -61,8 +61,8 @@ void HandOverOnX11(xcb_connection_t* x, const std::string& keeperPath, const std
 void KeepClipboardAtEnd() {
     // On Wayland the keeper has held each copy since it was made, or the
     // compositor keeps it itself.
+    if (CopiesKeptBy() != ClipboardKeeping::X11AtEnd) return;
     xcb_connection_t* x = XConnection();
-    if (x == nullptr) return;
     // Heard first: another program that took the clipboard a moment ago.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QClipboard* clipboard = QGuiApplication::clipboard();

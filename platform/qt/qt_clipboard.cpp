@@ -79,22 +79,10 @@ std::string SetOnX11(xcb_connection_t* x, const QString& text) {
     return x11::ConnectionOwnsClipboard(x) ? std::string() : "another program took the clipboard back at once";
 }
 
-// Whether the keeper can serve the copies: whether the compositor offers a
-// data-control protocol. Asked of the keeper once, before the first copy, as
-// the compositor stays the same while the program runs. The copy's offer is
-// made once only: a compositor may ignore a second offer made as the answer
-// to the same key (GNOME's does), and then the clipboard would lose the copy
-// while the program confirmed it.
-bool KeeperServesCopies(const std::string& keeperPath) {
-    static const bool serves =
-        HandOver(keeperPath, keeper::kWaylandProbe, {}, {}).exitCode != keeper::kExitNoDataControl;
-    return serves;
-}
-
-std::string SetOnWayland(const QString& text, const std::string& utf8) {
+std::string SetOnWayland(const QString& text, const std::string& utf8, bool keeperServes) {
     const std::string token = NewToken();
     const std::string keeperPath = KeeperPath();
-    if (!keeperPath.empty() && KeeperServesCopies(keeperPath)) {
+    if (keeperServes) {
         QGuiApplication::clipboard()->setMimeData(Marked(token), QClipboard::Clipboard);
         // Qt sends the request as its events are processed.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -123,12 +111,24 @@ xcb_connection_t* XConnection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+ClipboardKeeping CopiesKeptBy() {
+    static const ClipboardKeeping keeping = [] {
+        if (XConnection() != nullptr) return ClipboardKeeping::X11AtEnd;
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return ClipboardKeeping::Nothing;
+        // Asked of the keeper: whether the compositor offers a data-control
+        // protocol. Without the keeper, Qt serves the copies all the same.
+        const std::string keeperPath = KeeperPath();
+        if (keeperPath.empty()) return ClipboardKeeping::WaylandCompositor;
+        const int probe = HandOver(keeperPath, keeper::kWaylandProbe, {}, {}).exitCode;
+        return probe == keeper::kExitNoDataControl ? ClipboardKeeping::WaylandCompositor
+                                                   : ClipboardKeeping::WaylandKeeper;
+    }();
+    return keeping;
+}
 
 std::string SetClipboard(const QString& text) {
-    xcb_connection_t* x = XConnection();
-    const bool wayland = OnWayland();
-    if (x == nullptr && !wayland) {
+    const ClipboardKeeping keeping = CopiesKeptBy();
+    if (keeping == ClipboardKeeping::Nothing) {
         auto* data = new QMimeData;
         data->setText(text);
         return SetThroughQt(data, text);
@@ -139,7 +139,8 @@ std::string SetClipboard(const QString& text) {
                std::to_string(keeper::kMaxText) + " bytes (" + std::to_string(keeper::kMaxText >> 20) +
                " MiB) on the clipboard after it ends";
     }
-    return wayland ? SetOnWayland(text, utf8) : SetOnX11(x, text);
+    if (keeping == ClipboardKeeping::X11AtEnd) return SetOnX11(XConnection(), text);
+    return SetOnWayland(text, utf8, keeping == ClipboardKeeping::WaylandKeeper);
 }
 
 }  // namespace platform::qt

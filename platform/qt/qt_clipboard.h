@@ -26,10 +26,28 @@ namespace platform::qt {
 //   either: it could not be kept after the program ends.
 std::string SetClipboard(const QString& text);
 
-// The window system the program runs on: Qt's own connection to the X
-// server, none off X11 (Wayland, or Qt's offscreen platform, which may offer
-// the interface with no server); or a Wayland compositor.
+// Qt's own connection to the X server; none off X11 (Wayland, or Qt's
+// offscreen platform, which may offer the interface with no server).
 xcb_connection_t* XConnection();
-bool OnWayland();
+
+// What keeps the program's copies on the clipboard after it ends, decided
+// once, when first asked, and used both at each copy and as the program
+// ends:
+enum class ClipboardKeeping {
+    // No window system's clipboard (Qt's offscreen platform): Qt alone.
+    Nothing,
+    // X11: Qt serves each copy; as the program ends a clipboard manager or
+    // the keeper takes it over (clipboard_handover.h).
+    X11AtEnd,
+    // Wayland, with a data-control protocol: the keeper serves each copy
+    // from the moment it is made.
+    WaylandKeeper,
+    // Wayland without one (GNOME): Qt serves each copy, and the compositor
+    // keeps it. Its offer is made once, with the text: a compositor may ignore
+    // a second offer that answers the same key (GNOME's does), and the
+    // clipboard would then lose the copy while the program confirmed it.
+    WaylandCompositor,
+};
+ClipboardKeeping CopiesKeptBy();
 
 }  // namespace platform::qt
