@@ -77,6 +77,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; kill "$xvfb"; exit 1; }
 
+# Under emulation the 32-bit programs get an address space of 3.86 GiB
+# reserved by qemu as a whole (QEMU_RESERVED_VA): on some kernels, qemu's own
+# placing of them otherwise leaves Wine no room for the page every process
+# shares with the system ("failed to map the shared user data"), and no
+# 32-bit program starts, Wine's own set-up of the prefix among them.
 # No .NET nor Gecko, nor the browser and the menu entries they would set up:
 # nothing of Quarvel's uses them, and a prefix without them is made far
 # quicker. Under emulation, no debugger either: Wine starts it for a program
@@ -92,6 +97,7 @@ export WINE=$loader
 export WINESERVER=$wineserver
 export WINE_EMULATED=$emulated
 export QUARVEL_TEST_PATIENCE=${emulated:+20}
+export QEMU_RESERVED_VA=${emulated:+0xf7000000}
 export XVFB_PID=$xvfb
 ENV
 # shellcheck disable=SC1091
@@ -103,4 +109,8 @@ source "$dir/env"
 # wait for the one wineboot left behind to end, then start it for good.
 "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
 "$WINESERVER" -p </dev/null >/dev/null 2>&1
+if [ -n "$emulated" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "FAIL: the prefix has no 32-bit half: Wine's 32-bit set-up did not run under emulation ($dir/wineboot.log)"
+    exit 1
+fi
 echo "ok: a $arch Wine prefix on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"
