@@ -156,6 +156,10 @@ using ControlKind = std::variant<PictureBoxKind, TextBoxKind, ListBoxKind, PushB
 
 // Each backend declares a maker per kind beside its own control site, in its
 // own namespace (platform::qt::QtControlSite, platform::win32::Win32ControlSite),
-// and defines each in a file of its own.
+// and defines each in a file of its own. Both have one shape: a maker makes
+// its control, a class of the backend's control base (QtControl, Win32Control)
+// and of its kind's interface, and hands it to the site's Add; the site
+// places it and gives it to the window, which owns it and registers it by its
+// name as what its Ref() gives.
 
 }  // namespace platform

@@ -57,15 +57,18 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
     widget->setAutoFillBackground(true);
 }
 
-QWidget* SetUpWidget(QWidget* widget, const ControlSpec& spec, const QtControlSite& site) {
-    widget->setObjectName(ToQString(spec.name));
-    widget->setAccessibleName(ToQString(AccessibleName(spec)));
-    widget->setAccessibleDescription(ToQString(spec.accessibleDescription));
-    if (spec.font) widget->setFont(ToQFont(*spec.font, widget->font()));
-    const double dpi = site.Dpi();
-    widget->setGeometry(TwipsToPixels(spec.bounds.left, dpi), TwipsToPixels(spec.bounds.top, dpi),
-                        TwipsToPixels(spec.bounds.width, dpi), TwipsToPixels(spec.bounds.height, dpi));
-    return widget;
+void QtControlSite::Add(std::unique_ptr<QtControl> control) {
+    control->Place(dpi_);
+    keeper_.Keep(std::move(control));
+}
+
+void QtControl::Place(double dpi) {
+    widget_.setObjectName(ToQString(spec_.name));
+    widget_.setAccessibleName(ToQString(AccessibleName(spec_)));
+    widget_.setAccessibleDescription(ToQString(spec_.accessibleDescription));
+    if (spec_.font) widget_.setFont(ToQFont(*spec_.font, widget_.font()));
+    widget_.setGeometry(TwipsToPixels(spec_.bounds.left, dpi), TwipsToPixels(spec_.bounds.top, dpi),
+                        TwipsToPixels(spec_.bounds.width, dpi), TwipsToPixels(spec_.bounds.height, dpi));
 }
 
 }  // namespace platform::qt

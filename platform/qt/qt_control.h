@@ -3,13 +3,14 @@
 // What the Qt backend's controls share: where one is made, what every one is
 // given from its row of the window table, and the conversions every control
 // file uses. Each kind of control has a file of its own in controls/,
-// defining its maker (declared at the end of this file).
+// defining its maker (declared below) and a class derived from its kind's Qt
+// widget, from QtControl and from its kind's interface, nothing else.
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,33 +18,37 @@
 
 namespace platform::qt {
 
-// Where the Qt backend makes a control: in its window's widget, at the DPI
-// that twips are scaled with. A maker (controls/) makes its widget as a child
-// of Form() and registers it with Add; its clicks go to Click().
+class QtControl;
+
+// What takes the controls a window's makers make, and hears their clicks: the
+// window being built.
+class ControlKeeper {
+public:
+    virtual void Keep(std::unique_ptr<QtControl> control) = 0;
+    virtual void Clicked(const QtControl& control) = 0;
+
+protected:
+    ~ControlKeeper() = default;
+};
+
+// Where the Qt backend makes a control: a child of its window's widget,
+// placed at the window's DPI. A maker (controls/) makes its control and hands
+// it over with Add.
 class QtControlSite {
 public:
-    using Register = std::function<void(const std::string& name, ControlRef control)>;
-    using Clicked = std::function<void(std::string_view name)>;
-
-    QtControlSite(QWidget* form, double dpi, Register add, Clicked clicked)
-        : form_(form), dpi_(dpi), add_(std::move(add)), clicked_(std::move(clicked)) {}
+    QtControlSite(QWidget* form, double dpi, ControlKeeper& keeper) : form_(form), dpi_(dpi), keeper_(keeper) {}
 
     QWidget* Form() const { return form_; }
     double Dpi() const { return dpi_; }
-    // What the control of this row calls when it clicks.
-    std::function<void()> Click(const ControlSpec& row) const {
-        return [clicked = clicked_, name = row.name] { clicked(name); };
-    }
-    template <class Kind>
-    void Add(const ControlSpec& row, Kind& control) {
-        add_(row.name, &control);
-    }
+    ControlKeeper& Keeper() const { return keeper_; }
+
+    // Places the control at the window's DPI; from then on the window owns it.
+    void Add(std::unique_ptr<QtControl> control);
 
 private:
     QWidget* form_;
     double dpi_;
-    Register add_;
-    Clicked clicked_;
+    ControlKeeper& keeper_;
 };
 
 // The makers, one per kind, each in a file of its own (controls/): each
@@ -54,10 +59,38 @@ void Make(const ControlSpec& row, const PushButtonKind& kind, QtControlSite& sit
 void Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site);
 void Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site);
 
-// Gives a made widget what every control has: its name, its accessible name
-// and description, its font, and its place and size in twips scaled to the
-// site's DPI. Returns the widget.
-QWidget* SetUpWidget(QWidget* widget, const ControlSpec& spec, const QtControlSite& site);
+// A control is a widget of its kind's Qt class, made as a child of the site's
+// widget, and this: its row of the table and what it is to the window's code.
+class QtControl {
+public:
+    virtual ~QtControl() = default;
+    QtControl(const QtControl&) = delete;
+    QtControl& operator=(const QtControl&) = delete;
+
+    const std::string& Name() const { return spec_.name; }
+
+    // The control as its kind's interface gives it to the window's code.
+    virtual ControlRef Ref() = 0;
+
+    // Gives the widget what every control has: its name, its accessible name
+    // and description, its font, and its place and size in twips at the DPI.
+    // Kinds that show more than text do their part after this.
+    virtual void Place(double dpi);
+
+protected:
+    // widget: the control itself, as its Qt class.
+    QtControl(QWidget& widget, const ControlSpec& spec, const QtControlSite& site)
+        : spec_(spec), widget_(widget), keeper_(site.Keeper()) {}
+
+    // The control clicked: the window runs its handler.
+    void Click() const { keeper_.Clicked(*this); }
+
+    const ControlSpec spec_;
+
+private:
+    QWidget& widget_;
+    ControlKeeper& keeper_;
+};
 
 // The control's own colours, where its row gives any: the background in the
 // `back` role of its palette, the text in `fore`.

@@ -49,9 +49,8 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
         form_->setAutoFillBackground(true);
     }
 
-    QtControlSite site(
-        form_.get(), dpi, [this](const std::string& name, ControlRef control) { AddControl(name, control); },
-        [this](std::string_view name) { OnClick(name); });
+    controls_.reserve(spec.controls.size());
+    QtControlSite site(form_.get(), dpi, *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }
@@ -66,6 +65,15 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
 }
 
 QtWindow::~QtWindow() = default;
+
+void QtWindow::Keep(std::unique_ptr<QtControl> control) {
+    const std::string& name = control->Name();
+    const ControlRef ref = control->Ref();
+    controls_.push_back(std::move(control));
+    AddControl(name, ref);
+}
+
+void QtWindow::Clicked(const QtControl& control) { OnClick(control.Name()); }
 
 void QtWindow::Show() {
     form_->show();

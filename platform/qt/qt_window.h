@@ -3,8 +3,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/form_window.h"
+#include "platform/qt/qt_control.h"
 
 namespace platform::qt {
 
@@ -26,8 +28,9 @@ private:
 // Makes windows frames to screen readers; once, before the first window.
 void InstallFormAccessibility();
 
-// A window built from a WindowSpec: a FormWidget holding one widget per row.
-class QtWindow : public FormWindow {
+// A window built from a WindowSpec: a FormWidget holding one control per row.
+// It owns the controls it makes, and they go before its widget.
+class QtWindow final : public FormWindow, private ControlKeeper {
 public:
     QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers);
     ~QtWindow() override;
@@ -38,7 +41,12 @@ public:
     FormWidget* Widget() const { return form_.get(); }
 
 private:
+    // A control its maker made: kept, and registered by its name.
+    void Keep(std::unique_ptr<QtControl> control) override;
+    void Clicked(const QtControl& control) override;
+
     std::unique_ptr<FormWidget> form_;
+    std::vector<std::unique_ptr<QtControl>> controls_;  // children of form_, destroyed first
 };
 
 }  // namespace platform::qt

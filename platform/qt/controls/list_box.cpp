@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
-#include <functional>
 
 #include "platform/list_font.h"
 #include "platform/qt/qt_control.h"
@@ -18,13 +17,13 @@
 namespace platform::qt {
 namespace {
 
-class ListBox final : public QListWidget, public platform::ListBox {
+class ListBox final : public QListWidget, public QtControl, public platform::ListBox {
 public:
     ListBox(const ControlSpec& spec, const ListBoxKind& kind, const QtControlSite& site)
-        : QListWidget(site.Form()), click_(site.Click(spec)) {
+        : QListWidget(site.Form()), QtControl(*this, spec, site) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-            if (!selectedItems().isEmpty() && click_) click_();
+            if (!selectedItems().isEmpty()) Click();
         });
         SetColors(this, spec, QPalette::Base, QPalette::Text);
         setSortingEnabled(kind.sorted);
@@ -36,7 +35,14 @@ public:
         const QList<QListWidgetItem*> items = selectedItems();
         return items.isEmpty() ? std::string() : ToUtf8(items.first()->text());
     }
+    ControlRef Ref() override { return static_cast<platform::ListBox*>(this); }
 
+    void Place(double dpi) override {
+        QtControl::Place(dpi);
+        FitFontToEntries();
+    }
+
+private:
     // The largest font, no larger than the current one, in which every entry
     // shows whole within the list's width.
     void FitFontToEntries() {
@@ -77,7 +83,7 @@ protected:
         QListWidget::mousePressEvent(event);
         // Picking the entry that is already selected changes no selection,
         // but it is a pick all the same: the routine is read again.
-        if (wasSelected && hit->isSelected() && event->button() == Qt::LeftButton && click_) click_();
+        if (wasSelected && hit->isSelected() && event->button() == Qt::LeftButton) Click();
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -91,17 +97,11 @@ protected:
         }
         QListWidget::keyPressEvent(event);
     }
-
-private:
-    std::function<void()> click_;
 };
 
 }  // namespace
 }  // namespace platform::qt
 
 void platform::qt::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
-    auto* list = new qt::ListBox(row, kind, site);
-    qt::SetUpWidget(list, row, site);
-    list->FitFontToEntries();
-    site.Add<platform::ListBox>(row, *list);
+    site.Add(std::make_unique<qt::ListBox>(row, kind, site));
 }

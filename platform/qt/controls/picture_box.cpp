@@ -9,19 +9,20 @@
 namespace platform::qt {
 namespace {
 
-class PictureBox final : public QLabel, public platform::PictureBox {
+class PictureBox final : public QLabel, public QtControl, public platform::PictureBox {
 public:
-    PictureBox(const PictureBoxKind& kind, QWidget* parent) : QLabel(parent) {
+    PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, const QtControlSite& site)
+        : QLabel(site.Form()), QtControl(*this, spec, site) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setPixmap(QPixmap(":/" + ToQString(kind.picture)));
     }
+
+    ControlRef Ref() override { return static_cast<platform::PictureBox*>(this); }
 };
 
 }  // namespace
 }  // namespace platform::qt
 
 void platform::qt::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
-    auto* picture = new qt::PictureBox(kind, site.Form());
-    qt::SetUpWidget(picture, row, site);
-    site.Add<platform::PictureBox>(row, *picture);
+    site.Add(std::make_unique<qt::PictureBox>(row, kind, site));
 }

@@ -8,11 +8,14 @@
 namespace platform::qt {
 namespace {
 
-class PushButton final : public QPushButton, public platform::PushButton {
+class PushButton final : public QPushButton, public QtControl, public platform::PushButton {
 public:
-    PushButton(const ControlSpec& spec, const QtControlSite& site) : QPushButton(ToQString(spec.text), site.Form()) {
-        connect(this, &QPushButton::clicked, this, site.Click(spec));
+    PushButton(const ControlSpec& spec, const QtControlSite& site)
+        : QPushButton(ToQString(spec.text), site.Form()), QtControl(*this, spec, site) {
+        connect(this, &QPushButton::clicked, this, [this] { Click(); });
     }
+
+    ControlRef Ref() override { return static_cast<platform::PushButton*>(this); }
 
     std::string Caption() const override { return ToUtf8(text()); }
     void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
@@ -34,7 +37,5 @@ protected:
 }  // namespace platform::qt
 
 void platform::qt::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
-    auto* button = new qt::PushButton(row, site);
-    qt::SetUpWidget(button, row, site);
-    site.Add<platform::PushButton>(row, *button);
+    site.Add(std::make_unique<qt::PushButton>(row, site));
 }

@@ -21,15 +21,19 @@ namespace {
 
 constexpr std::string_view kParagraphSeparator = "\u2029";
 
-class TextBox final : public QPlainTextEdit, public platform::TextBox {
+class TextBox final : public QPlainTextEdit, public QtControl, public platform::TextBox {
 public:
-    TextBox(const ControlSpec& spec, QWidget* parent) : QPlainTextEdit(parent), platform::TextBox(LineBreak::Lf) {
+    TextBox(const ControlSpec& spec, const QtControlSite& site)
+        : QPlainTextEdit(site.Form()), QtControl(*this, spec, site), platform::TextBox(LineBreak::Lf) {
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setTabChangesFocus(true);
         SetColors(this, spec, QPalette::Base, QPalette::Text);
+        SetText(spec.text);
     }
+
+    ControlRef Ref() override { return static_cast<platform::TextBox*>(this); }
 
 protected:
     // A paste takes the clipboard's text in one step. Qt's own paste holds
@@ -85,8 +89,5 @@ protected:
 }  // namespace platform::qt
 
 void platform::qt::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
-    auto* box = new qt::TextBox(row, site.Form());
-    box->SetText(row.text);
-    qt::SetUpWidget(box, row, site);
-    site.Add<platform::TextBox>(row, *box);
+    site.Add(std::make_unique<qt::TextBox>(row, site));
 }
