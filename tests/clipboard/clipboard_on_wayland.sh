@@ -230,7 +230,7 @@ wait_for a11y_up || fail "the accessibility bus did not start"
 printf 'before the refused copy' >"$run/before"
 as_user wl-copy 'before the refused copy'
 start_program QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$bin/quarvel"
-cp "$here/refused_copy.py" "$here/../a11y/atspi_tree.py" "$bin/"  # where the session's user can read them
+cp "$here/refused_copy.py" "$here/../accessibility/atspi_tree.py" "$bin/"  # where the session's user can read them
 said=$(as_user /usr/bin/python3 "$bin/refused_copy.py") || fail "the refused copy: $said"
 echo "$said"
 case "$said" in

@@ -4,7 +4,7 @@ Clip Board" pressed through its action, no key or click having reached the
 program. A Wayland compositor takes a copy only as the answer to input, so
 it refuses this one: the program must say so (error 521), not confirm.
 Prints the message; presses its OK.
-Usage: refused_copy.py   (Debian's /usr/bin/python3, pyatspi; tests/a11y/atspi_tree.py
+Usage: refused_copy.py   (Debian's /usr/bin/python3, pyatspi; tests/accessibility/atspi_tree.py
 beside it)"""
 
 import sys
