@@ -272,12 +272,8 @@ void Worst(const char* self) {
         std::printf("%-32s %8.1f %7.1f %9.1f %9lld %16lld %9.1f  %s\n", shape.c_str(), pickMs, endMs, pickPeak, printMs,
                     gap, peak, outcome.c_str());
     }
-    // The PDFs the print server made of them.
-    const std::filesystem::path pdfs = std::filesystem::path(getenv("HOME") ? getenv("HOME") : "/") / "PDF";
-    std::error_code ignored;
-    for (const auto& file : std::filesystem::directory_iterator(pdfs, ignored))
-        if (file.path().filename().string().find("Quarvel_routine") != std::string::npos)
-            std::filesystem::remove(file.path(), ignored);
+    // The PDFs the print server made of them go with its folder, a
+    // temporary one of bench/run.sh.
 }
 
 // --- soak ----------------------------------------------------------------------

@@ -1,32 +1,53 @@
 # quarvel_test(NAME COMMAND program args...
-#              [CUPS] [SERIAL] [TIMEOUT seconds] [FIXTURES name...] [ENVIRONMENT VAR=value...])
-# Declares a test with what it needs:
-#   CUPS     the tests' private print server (tests/print/cups_fixture.cmake),
-#            started before it and named to it by CUPS_SERVER;
-#   SERIAL   nothing else runs beside it (it drives a desktop, or times itself);
+#              [CUPS] [FAST] [TIMEOUT seconds] [LOCKS name...] [FIXTURES name...]
+#              [ENVIRONMENT VAR=value...])
+# Declares a test with what it needs. CTest runs tests side by side, so each
+# one owns what it starts (its X server, print server, compositor), and says
+# here what it cannot share:
+#   CUPS     a print server of its own (tests/print/with_cups_server.sh),
+#            started before it, named to it by CUPS_SERVER, stopped after it;
+#   FAST     it needs no X server, print server, compositor or Wine: one of
+#            the contributor's quick loop (the label "fast");
 #   TIMEOUT  its time limit, 120 seconds unless given: every test has one;
+#   LOCKS    what only one test at a time may use (the Wine session, say);
 #   FIXTURES others it needs started first (wine, say);
 #   ENVIRONMENT  variables of its own, after the common ones, so that they win.
-# Every test gets the leak checker's suppressions, for the sanitizer build;
-# a test that cannot run on this machine exits with 77 and is skipped.
+# Every test gets a home folder of its own in the build (HOME, and the
+# runtime folder that Qt and D-Bus want), so that nothing it starts writes
+# into the user's, and the leak checker's suppressions, for the sanitizer
+# build; a test that cannot run on this machine exits with 77 and is skipped.
 function(quarvel_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 test "CUPS;SERIAL" "TIMEOUT" "COMMAND;FIXTURES;ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 1 test "CUPS;FAST" "TIMEOUT" "COMMAND;LOCKS;FIXTURES;ENVIRONMENT")
     if(NOT test_TIMEOUT)
         set(test_TIMEOUT 120)
     endif()
-    add_test(NAME ${name} COMMAND ${test_COMMAND})
-    set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp:print_suppressions=0")
-    set(fixtures ${test_FIXTURES})
+    set(command ${test_COMMAND})
     if(test_CUPS)
-        list(APPEND fixtures cups)
-        list(APPEND environment "CUPS_SERVER=${CUPS_DIR}/cups.sock")
+        # Behind the wrapper, a program of the build is named by its file.
+        list(GET command 0 program)
+        if(TARGET ${program})
+            list(REMOVE_AT command 0)
+            list(PREPEND command $<TARGET_FILE:${program}>)
+        endif()
+        list(PREPEND command bash ${PROJECT_SOURCE_DIR}/tests/print/with_cups_server.sh)
     endif()
+    add_test(NAME ${name} COMMAND ${command})
+
+    set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+    file(MAKE_DIRECTORY ${home}/runtime)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(environment
+        "HOME=${home}" "XDG_RUNTIME_DIR=${home}/runtime"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp:print_suppressions=0")
     list(APPEND environment ${test_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${test_TIMEOUT} ENVIRONMENT "${environment}" SKIP_RETURN_CODE 77)
-    if(fixtures)
-        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+    if(test_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${test_FIXTURES}")
     endif()
-    if(test_SERIAL)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    if(test_LOCKS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${test_LOCKS}")
+    endif()
+    if(test_FAST)
+        set_tests_properties(${name} PROPERTIES LABELS fast)
     endif()
 endfunction()

@@ -4,6 +4,7 @@
 # beside the ten routine files. Installs mingw-w64 first when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)  # every core
 bash scripts/deps.sh windows
 cmake --preset windows32 >/dev/null
 cmake --build --preset windows32 --target quarvel windows_zip

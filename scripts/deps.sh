@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(g++ make cmake pkg-config qt6-base-dev qt6-wayland libgl-dev libcups2-dev libxcb1-dev libwayland-dev
     fonts-dejavu-core)
 test_packages=(clang-format doctest-dev xvfb xauth xdotool xclip imagemagick pasmo z80asm libz80ex-dev desktop-file-utils appstream
-    cups printer-driver-cups-pdf poppler-utils wine64 icoutils file x11-utils clang libfuzzer-14-dev
+    cups poppler-utils wine64 icoutils file x11-utils clang libfuzzer-14-dev
     at-spi2-core python3-pyatspi dbus-x11 xfce4-clipman man-db debhelper devscripts lintian dpkg-dev fakeroot
     sway xwayland wtype wl-clipboard grim kwin-wayland plasma-wayland-protocols mutter
     python3-gi wine32:i386 libcups2:i386

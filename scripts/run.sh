@@ -2,6 +2,7 @@
 # Builds Quarvel and starts it in the folder of sample routines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)  # every core
 bash scripts/deps.sh run
 # A build folder of its own (build/run), so that the tests' build is never
 # reconfigured by it, nor it by them.

@@ -1,30 +1,90 @@
 #!/usr/bin/env bash
 # Checks that the code is formatted (.clang-format), then builds Quarvel and
-# runs every test: once in the normal build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzzers, each for
-# a bounded time; then the Windows program: the shipped 32-bit build under
-# Wine's 32-bit loader (skipped, with the reason, on a machine that cannot run
+# runs every test: in the normal build, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the fuzzers, each for a bounded time; and the
+# Windows program: the shipped 32-bit build under Wine's 32-bit loader
+# (under emulation, or skipped with the reason, on a machine that cannot run
 # 32-bit code), and the 64-bit build of the same source under the 64-bit
 # loader, which runs where the 32-bit one cannot.
+#   bash scripts/test.sh        everything
+#   bash scripts/test.sh fast   the quick loop: the normal build, and only the
+#                               tests that need no X server, print server,
+#                               compositor or Wine (the label "fast")
+# Every build uses all of the machine's cores, and CTest runs as many tests at
+# once. The builds come first, one after another; then the stages' tests run
+# side by side, each stage's output shown whole as it ends, and the time each
+# stage took at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
+cores=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=$cores
+
 echo "=== formatting (clang-format)"
 git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror ||
     { echo "Not formatted: run clang-format -i on the files above." >&2; exit 1; }
-for preset in default sanitize; do
+
+if [ "${1:-}" = fast ]; then
+    echo "=== default build, the fast tests"
+    cmake --preset default -DQUARVEL_TESTS=ON >/dev/null
+    cmake --build --preset default
+    exec ctest --preset fast -j "$cores"
+fi
+
+started=$(date +%s)
+times=()
+elapsed() { echo "$(($(date +%s) - $1)) s"; }
+
+for preset in default sanitize fuzz windows32-tests windows64; do
     echo "=== $preset build"
-    cmake --preset "$preset" -DQUARVEL_TESTS=ON >/dev/null
+    since=$(date +%s)
+    case "$preset" in
+        default | sanitize) cmake --preset "$preset" -DQUARVEL_TESTS=ON >/dev/null ;;
+        *) cmake --preset "$preset" >/dev/null ;;
+    esac
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    times+=("$preset build: $(elapsed "$since")")
 done
-echo "=== fuzz build (each fuzzer for 30 s)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-bash fuzz/run.sh 30
-for preset in windows32-tests windows64; do
-    echo "=== $preset build (tests under Wine)"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
+
+# The stages' tests, side by side; each one's output in a log of its own.
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+stage() {
+    local name=$1
+    shift
+    local since code=0
+    since=$(date +%s)
+    "$@" >"$logs/$name.log" 2>&1 || code=$?
+    echo "$name: $(elapsed "$since")" >"$logs/$name.time"
+    return "$code"
+}
+declare -A stages=()
+stage default ctest --preset default -j "$cores" &
+stages[default]=$!
+stage sanitize ctest --preset sanitize -j "$cores" &
+stages[sanitize]=$!
+stage fuzz bash fuzz/run.sh 30 &
+stages[fuzz]=$!
+stage windows32-tests ctest --preset windows32-tests -j "$cores" &
+stages[windows32-tests]=$!
+stage windows64 ctest --preset windows64 -j "$cores" &
+stages[windows64]=$!
+
+failed=()
+for name in default sanitize fuzz windows32-tests windows64; do
+    code=0
+    wait "${stages[$name]}" || code=$?
+    echo "=== $name tests"
+    cat "$logs/$name.log"
+    times+=("$name tests: $(cut -d' ' -f2- "$logs/$name.time")")
+    [ "$code" -eq 0 ] || failed+=("$name")
 done
+
+echo "=== time by stage (the stages' tests side by side)"
+printf '  %s\n' "${times[@]}"
+echo "  in all: $(elapsed "$started") on $cores cores"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED: ${failed[*]}" >&2
+    exit 1
+fi

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package, built the Debian way from a clean copy of what git
 # holds: dpkg-buildpackage makes quarvel_VERSION-1_amd64.deb, lintian finds no
-# error and no warning not explained, apt-get installs it (its dependencies
-# come from the shared libraries), its desktop entry starts the installed
-# program under a real X server and a pick shows a routine; then it is
-# removed, and the machine's packages are as they were. Built a second time,
-# in another folder and at another time, its contents are the same.
+# error and no warning not explained, its dependencies come from the shared
+# libraries; in a root of its own (install_package.sh) apt-get installs it,
+# its desktop entry starts the installed program under a real X server and a
+# pick shows a routine, and removed it leaves the packages as they were.
+# Built a second time, in another folder and at another time, its contents
+# are the same.
 # The package's version is debian/changelog's, as Debian requires: it must
 # be the build's own.
 # Usage: check_package.sh SOURCE_FOLDER VERSION
@@ -30,7 +31,7 @@ echo "ok: debian/changelog's version, $changelog_version, is the build's"
 build() {
     mkdir -p "$1/quarvel"
     (cd "$source_dir" && git ls-files -z | xargs -0 cp --parents -t "$1/quarvel")
-    (cd "$1/quarvel" && dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
+    (cd "$1/quarvel" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
         { tail -n 30 "$1/build.log"; fail "dpkg-buildpackage failed"; }
     [ -f "$1/$deb_name" ] || fail "no $deb_name in $(ls "$1")"
 }
@@ -45,32 +46,18 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libqt6widgets6* && "$depends" == *libcups2* ]] || fail "Depends lacks what the libraries need: $depends"
 echo "ok: its dependencies come from its shared libraries: $depends"
 
-before=$(dpkg-query -W -f '${Package} ${Version} ${db:Status-Status}\n' | sort)
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null ||
-    fail "apt-get cannot install the package"
-removed=no
-remove() { [ "$removed" = yes ] || "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq quarvel >/dev/null; removed=yes; }
-trap 'remove; cleanup' EXIT
-echo "ok: apt-get installs it"
-
-entry=/usr/share/applications/example.drv.Quarvel.desktop
-command=$(sed -n 's/^Exec=//p' "$entry")
-folder=$(sed -n 's/^Path=//p' "$entry")
-[ "$command" = /usr/bin/quarvel ] && [ "$folder" = /usr/share/quarvel/routines ] ||
-    fail "the desktop entry starts $command in $folder"
-start_x
-start_quarvel "$folder" "$command"
-xdotool key Tab Home
-text_box_shows "$folder/Large.txt" || fail "the installed program does not show the installed Large.txt"
-xdotool key alt+q
-expect_exit_0
-echo "ok: its desktop entry starts the installed program, which shows a routine"
-
-remove
-after=$(dpkg-query -W -f '${Package} ${Version} ${db:Status-Status}\n' | sort)
-[ "$before" = "$after" ] || fail "the machine's packages differ after removal: $(diff <(echo "$before") <(echo "$after"))"
-[ ! -e /usr/bin/quarvel ] || fail "/usr/bin/quarvel is left behind"
-echo "ok: removed, the machine's packages are as they were"
+# Installed, started and removed in a root of the test's own: the machine's
+# root under an overlay that keeps the changes in memory (in_private_root.sh),
+# so that the machine's packages are never touched and a run beside this one
+# never meets it.
+machine_packages() { dpkg-query -W -f '${Package} ${Version} ${db:Status-Status}\n' | sort; }
+machine_before=$(machine_packages)
+"${as_root[@]}" bash "$source_dir/tests/package/in_private_root.sh" "$source_dir" \
+    bash "$source_dir/tests/package/install_package.sh" "$source_dir" "$deb" ||
+    fail "installed in a root of its own, the package did not pass"
+[ "$(machine_packages)" = "$machine_before" ] && [ ! -e /usr/bin/quarvel ] ||
+    fail "the machine's own packages changed while the package was installed in a root of its own"
+echo "ok: the machine's own packages were never touched"
 
 sleep 2
 build "$work/second/deeper"
@@ -84,4 +71,4 @@ listing() { dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time; }
 [ "$(listing "$deb")" = "$(listing "$work/second/deeper/$deb_name")" ] ||
     fail "the two packages' files differ in owner, mode or time"
 echo "ok: built twice, in two folders at two times, the package's contents are the same"
-echo "5 passed, 0 failed"
+echo "6 passed, 0 failed"

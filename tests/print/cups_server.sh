@@ -1,75 +1,52 @@
 #!/usr/bin/env bash
-# A private CUPS server for the tests, on a socket of its own, with three
-# cups-pdf queues: "quarvel_pdf" (the default), "quarvel_stopped" (disabled)
-# and "quarvel_refusing" (rejecting jobs). It never touches the system's CUPS.
+# A private CUPS server for one test, on a socket of its own, with three
+# queues: "quarvel_pdf" (the default), "quarvel_stopped" (disabled) and
+# "quarvel_refusing" (rejecting jobs). Each queue's device is the tests' own
+# backend (printout_backend.sh), which writes every job as a PDF into this
+# server's folder, printed/, named QUEUE-job_ID.pdf. It never touches the
+# system's CUPS nor anything outside its folder: its printcap, spool, cache
+# and logs are its own, so any number of servers run side by side.
 #   cups_server.sh start DIR   writes DIR/env (CUPS_SERVER=...) when ready
 #   cups_server.sh stop DIR    stops the server started in DIR
-# cups-pdf writes every server's documents into the printing user's one PDF
-# folder, where tests find their own by what they hold. So one server at a
-# time per user: "start" waits (up to 25 minutes) for a lock that it keeps
-# until "stop", or until the program that ran "start" (CTest, the benchmark)
-# has ended, whichever comes first. Two builds' print tests take turns.
+# It runs as the user who starts it, root or not.
 set -euo pipefail
 
 command=$1
 dir=$(realpath -m "$2")
-# cups-pdf runs only under a server started as root.
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-
-lock="${TMPDIR:-/tmp}/quarvel-print-$(id -u).lock"
-holder_file="$dir.lock-holder"
-
-release() {
-    if [ -f "$holder_file" ]; then
-        kill "$(cat "$holder_file")" 2>/dev/null || true
-        rm -f "$holder_file"
-    fi
-}
-
-# A process of its own keeps the lock; this script's caller is the owner.
-acquire() {
-    local owner=$PPID
-    rm -f "$holder_file"
-    (
-        exec 9>>"$lock"
-        flock -w 1500 9 || exit 1
-        echo "$BASHPID" >"$holder_file.new" && mv "$holder_file.new" "$holder_file"
-        while kill -0 "$owner" 2>/dev/null && [ -f "$holder_file" ]; do sleep 1 9>&-; done
-    ) </dev/null >/dev/null 2>&1 &
-    local waiter=$! tries=0
-    until [ -f "$holder_file" ]; do
-        kill -0 "$waiter" 2>/dev/null || { echo "the print tests' lock ($lock) was not had in 25 minutes" >&2; exit 1; }
-        tries=$((tries + 1))
-        [ "$tries" -ne 10 ] || echo "waiting for another run's print server to stop ($lock)" >&2
-        sleep 0.2
-    done
-}
+here=$(cd "$(dirname "$0")" && pwd)
 
 stop() {
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
-        "${as_root[@]}" kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do "${as_root[@]}" kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        "${as_root[@]}" kill -9 "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
         rm -f "$dir/cupsd.pid"
     fi
 }
 
 case "$command" in
-    stop) stop; release; exit 0 ;;
+    stop) stop; exit 0 ;;
     start) ;;
     *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
 esac
 
 stop
-release
-acquire
-"${as_root[@]}" rm -rf "$dir"
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log}
-chmod 755 "$dir" "$dir"/etc
-chmod 1777 "$dir/spool/tmp"
+rm -rf "$dir"
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,printed,bin/backend}
+chmod 755 "$dir" "$dir"/etc "$dir"/bin "$dir"/bin/backend
+# Filters run as CUPS's own user when the server runs as root: they and the
+# backend reach these folders.
+chmod 1777 "$dir/spool/tmp" "$dir/printed"
 socket="$dir/cups.sock"
+
+# The server's programs are Debian's, but for the backend: its own folder of
+# them, the backend beside links to the rest. A backend that only its owner
+# may run runs as the server's user (CUPS's rule), so it may write here.
+for part in cgi-bin daemon driver filter monitor notifier; do
+    ln -s "/usr/lib/cups/$part" "$dir/bin/$part"
+done
+install -m 700 "$here/printout_backend.sh" "$dir/bin/backend/quarvel-printout"
 
 cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $socket
@@ -96,25 +73,28 @@ StateDir $dir/state
 AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
-ServerBin /usr/lib/cups
+Printcap $dir/printcap
+ServerBin $dir/bin
 DataDir /usr/share/cups
-SystemGroup root
+SystemGroup $(id -gn)
 FileDevice No
 CONF
 
-"${as_root[@]}" /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
+/usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$dir/cupsd.pid"
 
 export CUPS_SERVER=$socket
 for _ in $(seq 100); do
     lpstat -r >/dev/null 2>&1 && break
-    "${as_root[@]}" kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || { cat "$dir/log/"* >&2; exit 1; }
+    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || { cat "$dir/log/"* >&2; exit 1; }
     sleep 0.1
 done
 lpstat -r >/dev/null
 
 for queue in quarvel_pdf quarvel_stopped quarvel_refusing; do
-    lpadmin -p "$queue" -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o pdftops-renderer-default=pdftocairo
+    # lpadmin warns that printer drivers, a PPD among them, are deprecated.
+    lpadmin -p "$queue" -E -v "quarvel-printout:$dir/printed" -P "$here/printout.ppd" 2>&1 |
+        { grep -v 'drivers are deprecated' >&2 || true; }
 done
 lpadmin -d quarvel_pdf
 cupsdisable quarvel_stopped

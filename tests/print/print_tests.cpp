@@ -1,12 +1,11 @@
 // Printing through a real CUPS server: run by CTest with a private server
-// whose default queue writes PDF files (cups-pdf), a queue that is stopped and
-// one that refuses jobs (tests/print/cups_server.sh).
+// whose default queue writes each job's PDF into the server's folder, a queue
+// that is stopped and one that refuses jobs (tests/print/cups_server.sh).
 
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <doctest/doctest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -14,16 +13,20 @@
 #include <QPdfWriter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,9 +46,54 @@ namespace {
 // (not for the library itself) while failCopyDest is set.
 bool failCopyDest = false;
 
-// Sending a document takes a moment on a local server; a test that must act
-// while it is sent slows each piece down, for the printing module alone.
-int slowSendingMs = 0;
+// A step of the print job that a test holds, so that the job stays in that
+// phase for as long as the test needs, on any machine: while the gate is
+// closed, the job's thread waits each time it comes there, until the test
+// opens it. A gate left closed opens by itself after a minute, so that a
+// failing test ends; that counts as a failure of its own (TimedOut).
+class Gate {
+public:
+    // Closed once `passes` more steps have gone through.
+    void Close(int passes = 0) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+        passesLeft_ = passes;
+    }
+    void Open() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    bool TimedOut() const { return timedOut_; }
+
+    // On the job's thread, at the step.
+    void Pass() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (open_) return;
+        if (passesLeft_ > 0) {
+            --passesLeft_;
+            return;
+        }
+        if (!opened_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; })) {
+            timedOut_ = true;
+            open_ = true;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
+    int passesLeft_ = 0;
+    std::atomic<bool> timedOut_{false};
+};
+
+// Held before each piece of the document is sent.
+Gate sendingGate;
+// Held as each paragraph is laid out.
+Gate layoutGate;
 
 bool CalledFromPrintingModule(const void* returnAddress) {
     Dl_info caller{};
@@ -83,9 +131,7 @@ extern "C" cups_dest_t* cupsGetNamedDest(http_t* http, const char* name, const c
 }
 
 extern "C" http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t length) {
-    if (slowSendingMs > 0 && CalledFromPrintingModule(__builtin_return_address(0))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(slowSendingMs));
-    }
+    if (CalledFromPrintingModule(__builtin_return_address(0))) sendingGate.Pass();
     using Real = http_status_t (*)(http_t*, const char*, size_t);
     static const auto real =
         reinterpret_cast<Real>(dlsym(dlopen("libcups.so.2", RTLD_NOLOAD | RTLD_LAZY), "cupsWriteRequestData"));
@@ -106,6 +152,16 @@ bool QPainter::begin(QPaintDevice* device) {
     return real(this, device);
 }
 
+// The print job lays out each paragraph of its text with a QTextLayout of its
+// own, on its own thread: there the layout gate holds it.
+void QTextLayout::beginLayout() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) layoutGate.Pass();
+    using Real = void (*)(QTextLayout*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN11QTextLayout11beginLayoutEv"));
+    if (real == nullptr) std::abort();
+    real(this);
+}
+
 namespace {
 
 std::string Output(const std::string& command) {
@@ -118,8 +174,8 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-// cups-pdf writes each document into PDF/ in the home folder of the user who printed it.
-fs::path PdfFolder() { return fs::path(getpwuid(geteuid())->pw_dir) / "PDF"; }
+// The test's print server writes each job's PDF into printed/ beside its socket.
+fs::path PdfFolder() { return fs::path(std::getenv("CUPS_SERVER")).parent_path() / "printed"; }
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -170,12 +226,14 @@ bool OneJobTakenSince(int lastId) {
 }
 
 // The PDF documents, as text after "pages N\n", that pass the test; each is
-// removed once read. Waits until `count` have arrived, or `seconds`.
+// removed once read. Waits until `count` have arrived, or `seconds` (0: looks
+// once).
 template <typename Wanted>
 std::vector<std::string> TakeDocuments(Wanted wanted, size_t count, int seconds = 60) {
     std::vector<std::string> documents;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (documents.size() < count && std::chrono::steady_clock::now() < deadline) {
+    for (bool first = true; documents.size() < count && (first || std::chrono::steady_clock::now() < deadline);
+         first = false) {
         std::error_code error;
         for (const auto& file : fs::directory_iterator(PdfFolder(), error)) {
             if (file.path().extension() != ".pdf") continue;
@@ -188,7 +246,7 @@ std::vector<std::string> TakeDocuments(Wanted wanted, size_t count, int seconds 
             documents.push_back("pages " + pages + text);
             fs::remove(file.path());
         }
-        if (documents.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (documents.size() < count && seconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return documents;
 }
@@ -199,7 +257,8 @@ std::vector<std::string> TakeDocuments(const std::string& mark, size_t count, in
                          count, seconds);
 }
 
-// The document of one job (cups-pdf ends the file's name with its job id).
+// The document of one job (the test server's backend ends the file's name
+// with its job id).
 std::vector<std::string> TakeJob(int id) {
     const std::string ending = "-job_" + std::to_string(id) + ".pdf";
     return TakeDocuments(
@@ -211,16 +270,35 @@ std::vector<std::string> TakeJob(int id) {
         1);
 }
 
+std::string Mark() {
+    static int counter = 0;
+    return "mark-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// Whether no document holding the mark has printed, nor will: a document
+// sent behind it to the default queue, which prints its jobs in order, has
+// printed, and none before it held the mark. Waiting for nothing to come
+// would count on the machine's pace.
+bool NeverPrinted(const std::string& mark) {
+    const std::string behind = Mark();
+    const fs::path file = PdfFolder().parent_path() / (behind + ".pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(file.string()));
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QString::fromStdString(behind));
+    }
+    const int job = cupsPrintFile("quarvel_pdf", file.c_str(), behind.c_str(), 0, nullptr);
+    fs::remove(file);
+    REQUIRE(job > 0);
+    REQUIRE(TakeDocuments(behind, 1, 120).size() == 1);
+    return TakeDocuments(mark, 1, 0).empty();
+}
+
 // Every message shown, one after another; "" when none.
 std::string Shown(const MainWindow& main) {
     std::string all;
     for (const auto& message : main.desktop.messages) all += message.title + ": " + message.prompt + "\n";
     return all;
-}
-
-std::string Mark() {
-    static int counter = 0;
-    return "mark-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
 // Types a new mark into the text box, with the messages shown so far
@@ -272,11 +350,14 @@ TEST_CASE("printing: each press is a document of its own, and an edited or empty
     MainWindow main;
     const std::string mark = Mark();
     main.Type(QString::fromStdString("; " + mark + " edited"));
+    const int before = JobCount();
     main.Press("Print");
     main.Press("Print");
-    const std::vector<std::string> documents = TakeDocuments(mark, 3);
+    CHECK(JobCount() == before + 2);
+    const std::vector<std::string> documents = TakeDocuments(mark, 2);
     CHECK(documents.size() == 2);
     for (const std::string& printed : documents) CHECK(printed.find(mark + " edited") != std::string::npos);
+    CHECK(NeverPrinted(mark));  // no third
 
     const int jobs = JobCount();
     main.Type("");
@@ -408,81 +489,36 @@ TEST_CASE("printing: a document that cannot be made is error 482, and nothing is
     CHECK(TakeDocuments(mark, 1).size() == 1);
 }
 
-TEST_CASE("printing: a long job keeps the window answering, shows its progress, and Cancel sends nothing") {
-    MainWindow main;
-    // A megabyte of lines of tabs, each wrapped over many printed lines:
-    // laying them out takes longer than half a second.
-    const std::string mark = Mark();
-    std::string text = "; " + mark + "\r\n";
-    while (text.size() + 10010 < quarvel::kMaxRoutineFileBytes) text += std::string(9999, '\t') + "x\r\n";
-    main.folder.Write("rand.txt", text);
-    main.Pick("Random Number");
-    const int jobs = JobCount();
-
-    QElapsedTimer clock;
-    int ticks = 0;
-    qint64 shownAfter = -1;
-    QString label;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        ++ticks;
-        if (shownAfter >= 0) return;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QProgressDialog*>(window);
-            if (dialog == nullptr || !dialog->isVisible()) continue;
-            shownAfter = clock.elapsed();
-            label = dialog->labelText();
-            QPushButton* cancel = dialog->findChild<QPushButton*>();
-            REQUIRE(cancel != nullptr);
-            CHECK(cancel->text().contains("Cancel"));
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
-    });
-    watch.start();
-    clock.start();
-    main.Press("Print");
-    const qint64 took = clock.elapsed();
-    watch.stop();
-
-    CAPTURE(took);
-    CAPTURE(shownAfter);
-    CHECK(shownAfter >= 500);
-    // Half a second, and not much more: a few seconds at most even in the
-    // sanitizers' build on a busy machine, against the job's whole length.
-    CHECK(shownAfter <= 3000);
-    CHECK(label.startsWith("Laying out"));
-    CHECK(ticks >= took / 100);  // the event loop went on turning all along
-    CHECK(Shown(main) == "");    // cancelled is no error
-    CHECK(JobCount() == jobs);
-    CHECK(NothingPrintsSince(LastJobId()));
-    CHECK(TakeDocuments(mark, 1, 5).empty());
-    // The window takes input again.
-    main.Pick("De to OP1");
-    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
-}
-
 namespace {
 
-// A main window with a routine long enough that laying it out and sending it
-// take seconds picked: about 300 pages, whose first line is the mark. Each
-// piece sent takes `slowMs` longer for as long as it lives.
+// A main window with a long routine picked, about 300 pages, whose first
+// line is the mark; its print job can be held while it lays out (from the
+// given number of paragraphs on) or before it sends a piece, for as long as
+// the test needs. Both gates open when it goes.
 struct LongJob {
     MainWindow main;
     const std::string mark = Mark();
     int lastJob = 0;  // the server's newest job before this one
 
-    explicit LongJob(int slowMs = 0) {
+    LongJob() {
         std::string text = "; " + mark + "\r\n";
         while (text.size() + 40 < quarvel::kMaxRoutineFileBytes) text += "\tld hl,(ix+12) ; the next row\r\n";
         main.folder.Write("rand.txt", text);
         main.Pick("Random Number");
         lastJob = LastJobId();
-        slowSendingMs = slowMs;
     }
-    ~LongJob() { slowSendingMs = 0; }
+    ~LongJob() {
+        layoutGate.Open();
+        sendingGate.Open();
+        CHECK_FALSE(layoutGate.TimedOut());
+        CHECK_FALSE(sendingGate.TimedOut());
+    }
     LongJob(const LongJob&) = delete;
     LongJob& operator=(const LongJob&) = delete;
+
+    // Held once the first page is laid out (a page is about 60 paragraphs).
+    static void HoldLayout() { layoutGate.Close(200); }
+    static void HoldSending() { sendingGate.Close(); }
 };
 
 // Watches a print job from inside its event loop, every 20 ms: `tick` is
@@ -537,8 +573,51 @@ pid_t ServerPid() {
 
 }  // namespace
 
+TEST_CASE("printing: a long job keeps the window answering, shows its progress, and Cancel sends nothing") {
+    LongJob job;
+    MainWindow& main = job.main;
+    const int jobs = JobCount();
+    // Held while it lays out the pages, for as long as the test takes.
+    LongJob::HoldLayout();
+
+    int ticks = 0;
+    qint64 shownAfter = -1;
+    QString label;
+    JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
+        ++ticks;
+        if (shownAfter >= 0 || dialog == nullptr || !dialog->isVisible()) return;
+        shownAfter = ms;
+        label = dialog->labelText();
+        QPushButton* cancel = dialog->findChild<QPushButton*>();
+        REQUIRE(cancel != nullptr);
+        CHECK(cancel->text().contains("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        layoutGate.Open();
+    });
+    const qint64 took = watch.Print(main);
+
+    CAPTURE(took);
+    CAPTURE(shownAfter);
+    CHECK(shownAfter >= 500);
+    // Half a second, and not much more: a few seconds at most even in the
+    // sanitizers' build on a busy machine, against the job's whole length.
+    CHECK(shownAfter <= 3000);
+    CHECK(label.startsWith("Laying out"));
+    CHECK(ticks >= took / 100);  // the event loop went on turning all along
+    CHECK(Shown(main) == "");    // cancelled is no error
+    CHECK(JobCount() == jobs);
+    CHECK(NothingPrintsSince(job.lastJob));
+    CHECK(NeverPrinted(job.mark));
+    // The window takes input again.
+    main.Pick("De to OP1");
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}
+
 TEST_CASE("printing: the progress goes up through layout and sending, and never past the phase it is in") {
-    LongJob job(40);
+    LongJob job;
+    // Each phase held until the watch has seen it.
+    LongJob::HoldLayout();
+    LongJob::HoldSending();
     int layingOut = 0, sending = 0, before = 0;
     bool backwards = false, past = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
@@ -551,9 +630,11 @@ TEST_CASE("printing: the progress goes up through layout and sending, and never 
         if (label.startsWith("Laying out page")) {
             ++layingOut;
             if (value > 500) past = true;
+            layoutGate.Open();
         } else if (label.startsWith("Sending")) {
             ++sending;
             if (value < 500) past = true;
+            sendingGate.Open();
         }
     });
     watch.Print(job.main);
@@ -578,7 +659,8 @@ TEST_CASE(
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        LongJob job(100);
+        LongJob job;
+        LongJob::HoldSending();
         bool pressed = false;
         JobWatch watch([&](qint64, QProgressDialog* dialog) {
             if (pressed || dialog == nullptr || !dialog->isVisible() || !dialog->labelText().startsWith(c.when)) return;
@@ -590,23 +672,25 @@ TEST_CASE(
             } else {
                 ClickCancel(dialog);
             }
+            sendingGate.Open();
         });
         const qint64 took = watch.Print(job.main);
         CAPTURE(took);
         CHECK(pressed);
         CHECK(Shown(job.main) == "");  // cancelled is no error
         CHECK(NothingPrintsSince(job.lastJob));
-        CHECK(TakeDocuments(job.mark, 1, 5).empty());
+        CHECK(NeverPrinted(job.mark));
     }
 }
 
 TEST_CASE("printing: while a job starts, before its progress shows, the main window takes no input") {
     LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldLayout();
     const std::string shown = main.Text();
     bool clicked = false;
-    JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
-        if (clicked || ms < 100) return;
+    JobWatch watch([&](qint64, QProgressDialog* dialog) {
+        if (clicked) return;
         REQUIRE((dialog == nullptr || !dialog->isVisible()));  // within the first half second
         clicked = true;
         // As the window system delivers them: a pick in the list, About.
@@ -616,6 +700,7 @@ TEST_CASE("printing: while a job starts, before its progress shows, the main win
         QWidget* about = main.Control<QWidget>("Command2");
         QTest::mouseClick(window, Qt::LeftButton, {}, about->mapTo(main.widget, about->rect().center()));
         QTest::keyClick(window, Qt::Key_Q, Qt::AltModifier);
+        layoutGate.Open();
     });
     const qint64 took = watch.Print(main);
     CAPTURE(took);
@@ -628,8 +713,9 @@ TEST_CASE("printing: while a job starts, before its progress shows, the main win
 }
 
 TEST_CASE("printing: the program ending during a long job ends it at once, and nothing is printed") {
-    LongJob job(100);
+    LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldSending();
     qint64 endedAt = -1, took = -1;
     JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
         if (endedAt >= 0 || dialog == nullptr || !dialog->isVisible() || !dialog->labelText().startsWith("Sending")) {
@@ -637,6 +723,7 @@ TEST_CASE("printing: the program ending during a long job ends it at once, and n
         }
         endedAt = ms;
         main.desktop.EndProgram();  // as Quit or closing the main window does
+        sendingGate.Open();
     });
     // Printed from the program's own event loop, as a user prints.
     QTimer::singleShot(0, [&] { took = watch.Print(main); });
@@ -648,21 +735,24 @@ TEST_CASE("printing: the program ending during a long job ends it at once, and n
     CHECK(took - endedAt < 1000);
     CHECK(Shown(main) == "");
     CHECK(NothingPrintsSince(job.lastJob));
-    CHECK(TakeDocuments(job.mark, 1, 5).empty());
+    CHECK(NeverPrinted(job.mark));
 }
 
 TEST_CASE("printing: a print server that stops answering is shown to wait, and Cancel ends the wait at once") {
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
-    LongJob job(200);
+    LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldSending();
     bool paused = false;
     qint64 cancelledAt = -1;
     QString waiting;
     JobWatch watch([&](qint64 ms, QProgressDialog* dialog) {
         if (dialog == nullptr || !dialog->isVisible() || cancelledAt >= 0) return;
         if (!paused && dialog->labelText().startsWith("Sending")) {
+            // Stopped with the document half sent: the rest waits for it.
             paused = kill(server, SIGSTOP) == 0;
+            sendingGate.Open();
             return;
         }
         if (paused && dialog->labelText().contains("waiting for the print server (2 s)")) {
@@ -672,7 +762,6 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
         }
     });
     const qint64 took = watch.Print(main);
-    slowSendingMs = 0;  // the next print is sent at the server's pace
     if (paused) kill(server, SIGCONT);
     CAPTURE(Shown(main));
     REQUIRE(paused);
@@ -685,7 +774,7 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
     // of it prints, and the next job does.
     for (int i = 0; i < 100 && !NothingPrintsSince(job.lastJob); ++i) QTest::qWait(100);
     CHECK(NothingPrintsSince(job.lastJob));
-    CHECK(TakeDocuments(job.mark, 1, 5).empty());
+    CHECK(NeverPrinted(job.mark));
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(next, 1, 120).size() == 1);
@@ -750,25 +839,27 @@ TEST_CASE("printing: a print server that restarts while the printer is asked for
 }
 
 TEST_CASE("printing: Cancel while the only piece is sent sends nothing, and is no error") {
-    // A short routine: one piece, which takes two seconds to send.
+    // A short routine: one piece, held before it is sent until Cancel.
     MainWindow main;
     const std::string mark = Mark();
     main.folder.Write("rand.txt", "; " + mark + "\r\n\tret\r\n");
     main.Pick("Random Number");
     const int lastJob = LastJobId();
-    slowSendingMs = 2000;
+    sendingGate.Close();
     bool pressed = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
         if (pressed || dialog == nullptr || !dialog->isVisible() || !dialog->labelText().startsWith("Sending")) return;
         pressed = true;
         ClickCancel(dialog);
+        sendingGate.Open();
     });
     watch.Print(main);
-    slowSendingMs = 0;
+    sendingGate.Open();
+    CHECK_FALSE(sendingGate.TimedOut());
     CHECK(pressed);
     CHECK(Shown(main) == "");
     CHECK(NothingPrintsSince(lastJob));
-    CHECK(TakeDocuments(mark, 1, 5).empty());
+    CHECK(NeverPrinted(mark));
 }
 
 TEST_CASE("printing: a print server that does not answer at all is given up after 30 seconds, saying so") {
@@ -796,8 +887,10 @@ TEST_CASE("printing: a print server that pauses twice is waited for afresh each 
     // a job are no reason to give it up.
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
-    LongJob job(200);
+    LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldLayout();
+    LongJob::HoldSending();
     const QString waitingFor = "waiting for the print server (";
     std::size_t pauses = 0;
     bool paused = false;
@@ -813,7 +906,7 @@ TEST_CASE("printing: a print server that pauses twice is waited for afresh each 
                 (pauses == 1 && label.startsWith("Sending") && at < 0)) {
                 paused = kill(server, SIGSTOP) == 0;
                 if (paused) ++pauses;
-                if (pauses == 2) slowSendingMs = 0;  // the rest at the server's pace
+                (pauses == 1 ? layoutGate : sendingGate).Open();
             }
             return;
         }
@@ -824,7 +917,6 @@ TEST_CASE("printing: a print server that pauses twice is waited for afresh each 
         if (seconds >= 3) paused = kill(server, SIGCONT) != 0;
     });
     watch.Print(main);
-    slowSendingMs = 0;
     if (paused) kill(server, SIGCONT);
     CAPTURE(Shown(main));
     CHECK(pauses == 2);
@@ -837,8 +929,9 @@ TEST_CASE("printing: a print server restarted while the job waits is error 482, 
     const pid_t server = ServerPid();
     REQUIRE(server > 0);
     const std::string folder = fs::path(std::getenv("CUPS_SERVER")).parent_path().string();
-    LongJob job(200);
+    LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldLayout();
     bool paused = false, restarted = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
         if (dialog == nullptr || restarted) return;
@@ -846,6 +939,7 @@ TEST_CASE("printing: a print server restarted while the job waits is error 482, 
         // it goes, and a new one takes its place.
         if (!paused && dialog->labelText().startsWith("Laying out")) {
             paused = kill(server, SIGSTOP) == 0;
+            layoutGate.Open();
             return;
         }
         if (paused && dialog->labelText().contains("waiting for the print server (1 s)")) {
@@ -856,7 +950,6 @@ TEST_CASE("printing: a print server restarted while the job waits is error 482, 
         }
     });
     watch.Print(main);
-    slowSendingMs = 0;
     CAPTURE(Shown(main));
     REQUIRE(paused);
     REQUIRE(restarted);
@@ -866,22 +959,23 @@ TEST_CASE("printing: a print server restarted while the job waits is error 482, 
     CHECK(prompt.rfind("Run-time error '482':\n\nPrinter error: ", 0) == 0);
     CHECK(prompt.find("the print server stopped or restarted while the job waited for it") != std::string::npos);
     // Nothing of the job prints, and the next job does.
-    CHECK(TakeDocuments(job.mark, 1, 5).empty());
+    CHECK(NeverPrinted(job.mark));
     const std::string next = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(next, 1, 120).size() == 1);
 }
 
 TEST_CASE("printing: a queue stopped while the document is sent is error 482, saying the document waits there") {
-    LongJob job(200);
+    LongJob job;
     MainWindow& main = job.main;
+    LongJob::HoldSending();
     bool stopped = false;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
         if (stopped || dialog == nullptr || !dialog->labelText().startsWith("Sending")) return;
         stopped = std::system("cupsdisable quarvel_pdf") == 0;
+        sendingGate.Open();
     });
     watch.Print(main);
-    slowSendingMs = 0;
     CAPTURE(Shown(main));
     REQUIRE(stopped);
     REQUIRE(std::system("cupsenable quarvel_pdf") == 0);

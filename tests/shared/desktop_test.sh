@@ -95,12 +95,15 @@ expect_exit_0() {
     [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 }
 
-# printout_holding LINE SINCE_FILE: the PDF that the test print server's
-# cups-pdf queue made after SINCE_FILE and that holds LINE; waits a minute
-# (times the patience).
+# The folder where the test's print server (tests/print/cups_server.sh)
+# writes each job's PDF, beside its socket.
+printouts() { echo "$(dirname "$CUPS_SERVER")/printed"; }
+
+# printout_holding LINE SINCE_FILE: the PDF that the test print server made
+# after SINCE_FILE and that holds LINE; waits a minute (times the patience).
 printout_holding() {
     local line=$1 since=$2 pdfs pdf
-    pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+    pdfs=$(printouts)
     for _ in $(seq $((600 * patience))); do
         while IFS= read -r pdf; do
             if pdftotext -layout "$pdf" - 2>/dev/null | grep -qF -- "$line"; then

@@ -14,7 +14,7 @@ source "$wine_dir/env"
 source "$here/../shared/desktop_test.sh"
 mkdir -p "$out"
 closing='^[0-9]+ passed, 0 failed$'  # the driver's last line: it ran to its end
-pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+pdfs=$(printouts)
 since=$(temporary_folder)/since
 touch "$since"
 sleep 1

@@ -24,7 +24,7 @@ echo "ok: the document sent whole printed"
 sleep 3
 jobs=$(($(lpstat -W all -o 2>/dev/null | wc -l) - jobs_before))
 [ "$jobs" -eq 1 ] || fail "$jobs jobs reached the print server; only the document sent whole should have"
-pdfs="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+pdfs=$(printouts)
 abandoned=$(find "$pdfs" -name '*.pdf' -newer "$since" 2>/dev/null | while IFS= read -r pdf; do
     pdftotext -l 1 "$pdf" - 2>/dev/null | grep -q 'abandoned' && echo "$pdf"; done)
 [ -z "$abandoned" ] || { rm -f $abandoned; fail "a document that was never sent printed: $abandoned"; }
