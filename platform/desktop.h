@@ -185,8 +185,10 @@ protected:
     // loop ends at once.
     virtual void EndEventLoop() = 0;
 
-    // Called as each click's handler has run to its end, message boxes and
-    // all: input the backend held back meanwhile may act now.
+    // Called as each click's handler starts, and as it has run to its end,
+    // message boxes and all: the keys typed meanwhile are held by the
+    // backend (platform/held_keys.h), and may act now.
+    virtual void ActionStarts() {}
     virtual void Acted() {}
 
 private:

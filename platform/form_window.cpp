@@ -31,6 +31,7 @@ void FormWindow::OnClick(std::string_view control) {
     const auto handler = handlers_.find(control);
     if (handler == handlers_.end()) return;
     desktop_.acting_ = true;
+    desktop_.ActionStarts();
     RunHandler(desktop_, handler->second);
     desktop_.acting_ = false;
     desktop_.Acted();

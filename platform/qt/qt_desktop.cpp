@@ -33,12 +33,14 @@
 #include "platform/qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include "platform/qt/clipboard_handover.h"
+#include "platform/qt/input_blocker.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
@@ -65,14 +67,27 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
     QWidget* parent = QApplication::activeWindow();
     if (parent == nullptr) parent = mainWidget_;
     QMessageBox box(parent);
-    box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     box.setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it
-    box.exec();
+    // Modal as a Windows message box is, by the blocker: the other windows
+    // take no input, and the keys typed to them are held and given to the
+    // box in order (key_catcher.h). Qt's own modality would drop them.
+    box.setWindowModality(Qt::NonModal);
+    const InputBlocker blocker(&box);
+    keys_.SetBox(&box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.activateWindow();
+    // Ends when the box is dismissed, or early when the program ends.
+    loop.exec();
+    keys_.SetBox(nullptr);
+    // The window that had the keyboard has it again, as on Windows.
+    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
 }
 
 void QtDesktop::SetClipboardText(std::string_view text) {
@@ -90,6 +105,7 @@ int QtDesktop::Run(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);
     window.MakeMain();
     mainWidget_ = window.Widget();
+    keys_.SetMain(mainWidget_);
     window.Show();
     const int code = QApplication::exec();
     KeepClipboardAtEnd();

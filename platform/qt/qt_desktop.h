@@ -5,6 +5,7 @@
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
+#include "platform/qt/key_catcher.h"
 #include "platform/qt/qt_progress_window.h"
 
 namespace platform::qt {
@@ -25,12 +26,13 @@ public:
 
 protected:
     void EndEventLoop() override;
-    void Acted() override { heldKeys_.Release(); }
+    void ActionStarts() override { keys_.ActionStarts(); }
+    void Acted() override { keys_.ActionEnded(); }
 
 private:
     QPointer<QWidget> mainWidget_;
-    HeldKeys heldKeys_{[this] { return Acting(); }};
-    QtProgressWindow progressWindow_{heldKeys_};
+    KeyCatcher keys_{[this] { return Acting(); }};
+    QtProgressWindow progressWindow_{keys_};
     PrintJob printJob_{progressWindow_};
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/print_job.h"
-#include "platform/qt/held_keys.h"
+#include "platform/qt/key_catcher.h"
 
 namespace platform::qt {
 
@@ -9,12 +9,12 @@ namespace platform::qt {
 // windows take no input meanwhile, and the keys typed to them are held.
 class QtProgressWindow final : public ProgressWindow {
 public:
-    explicit QtProgressWindow(HeldKeys& held) : held_(held) {}
+    explicit QtProgressWindow(KeyCatcher& keys) : keys_(keys) {}
 
     void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) override;
 
 private:
-    HeldKeys& held_;  // the keys typed to the other windows meanwhile
+    KeyCatcher& keys_;  // holds the keys typed to the other windows meanwhile
 };
 
 }  // namespace platform::qt

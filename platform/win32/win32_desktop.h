@@ -7,7 +7,7 @@
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
-#include "platform/win32/win32_held_keys.h"
+#include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_progress_window.h"
 
 namespace platform::win32 {
@@ -46,7 +46,8 @@ public:
     HWND Owner() const;
 
 protected:
-    void Acted() override { heldKeys_.Release(); }
+    void ActionStarts() override { keys_.ActionStarts(); }
+    void Acted() override { keys_.ActionEnded(); }
 
 private:
     bool IsOurs(HWND window) const;
@@ -56,8 +57,8 @@ private:
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;
     std::vector<Win32Window*> windows_;
-    HeldKeys heldKeys_{[this] { return Acting(); }, [this](HWND window) { return IsOurs(window); }};
-    Win32ProgressWindow progressWindow_{*this, heldKeys_};
+    KeyCatcher keys_{[this] { return Acting(); }, [this](HWND window) { return IsOurs(window); }};
+    Win32ProgressWindow progressWindow_{*this, keys_};
     PrintJob printJob_{progressWindow_};
 };
 

@@ -6,7 +6,7 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
-#include "platform/win32/win32_held_keys.h"
+#include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform::win32 {
@@ -100,6 +100,8 @@ private:
 }  // namespace
 
 void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
+    // From now until the action ends, the keys typed are the main window's.
+    keys_.JobStarts();
     if (ended()) return;
     const HWND owner = desktop_.Owner();
     std::vector<HWND> disabled;
@@ -109,7 +111,7 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
             disabled.push_back(window);
         }
     ProgressDialog window(progress, owner, desktop_.DotsPerInch());
-    heldKeys_.StartHolding(window.Hwnd());
+    keys_.SetProgress(window.Hwnd());
     const ULONGLONG started = GetTickCount64();
     bool quit = false;
     WPARAM quitCode = 0;
@@ -129,7 +131,7 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
         window.Update();
         if (GetTickCount64() - started >= static_cast<ULONGLONG>(kShowProgressAfterMs)) window.Show();
     }
-    heldKeys_.StopHolding();
+    keys_.SetProgress(nullptr);
     for (HWND each : disabled) EnableWindow(each, TRUE);
     if (owner != nullptr && IsWindow(owner)) SetForegroundWindow(owner);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));

@@ -172,6 +172,21 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             FillRect(reinterpret_cast<HDC>(wParam), &client, backBrush_);
             return 1;
         }
+        case WM_ACTIVATE:
+            // A window that is not a dialog keeps its focused control only
+            // if it saves it when deactivated (a message box, the print's
+            // progress, another program) and gives it back when activated.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                if (HWND focus = GetFocus(); focus != nullptr && IsChild(hwnd_.get(), focus)) focused_ = focus;
+            } else if (HIWORD(wParam) == 0) {  // not minimized
+                HWND back = focused_ != nullptr && IsChild(hwnd_.get(), focused_) ? focused_ : nullptr;
+                if (back == nullptr) back = GetNextDlgTabItem(hwnd_.get(), nullptr, FALSE);
+                if (back != nullptr) {
+                    SetFocus(back);
+                    return 0;
+                }
+            }
+            break;
         case WM_CLOSE:
             if (OnClosedBySystem()) DestroyWindow(hwnd_.get());
             return 0;

@@ -62,6 +62,7 @@ private:
     OwnedWindow hwnd_;
     std::vector<std::unique_ptr<Win32Control>> controls_;
     bool shown_ = false;
+    HWND focused_ = nullptr;  // the control that had the focus when the window was last deactivated
 };
 
 }  // namespace platform::win32

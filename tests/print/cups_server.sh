@@ -10,6 +10,7 @@
 #   cups_server.sh stop DIR    stops the server started in DIR
 # It runs as the user who starts it, root or not.
 set -euo pipefail
+trap 'echo "cups_server.sh: \"$BASH_COMMAND\" failed (line $LINENO)" >&2' ERR
 
 command=$1
 dir=$(realpath -m "$2")

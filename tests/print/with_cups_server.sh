@@ -18,7 +18,11 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
-bash "$here/cups_server.sh" start "$server" || { echo "FAIL: the test's print server did not start" >&2; exit 1; }
+if ! bash "$here/cups_server.sh" start "$server"; then
+    tail -n 20 "$server"/log/* >&2 2>/dev/null || true
+    echo "FAIL: the test's print server did not start" >&2
+    exit 1
+fi
 export CUPS_SERVER=$server/cups.sock
 "$@" &
 test_pid=$!

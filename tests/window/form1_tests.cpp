@@ -243,9 +243,17 @@ TEST_CASE("started from a folder without the files, a pick reports error 53 nami
 
 TEST_CASE("the error message box is modal, plain text, titled, with one OK button and no icon") {
     platform::qt::QtDesktop desktop;
+    // Another window of the program's, which takes no click while the box is open.
+    QPushButton other("other");
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
     bool inspected = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown != nullptr && shown->isVisible()) box = shown;
+        }
         REQUIRE(box != nullptr);
         CHECK(box->windowTitle() == "Quarvel");
         CHECK(box->text() == "Run-time error '53':\n\n<b>not bold</b>");
@@ -254,12 +262,17 @@ TEST_CASE("the error message box is modal, plain text, titled, with one OK butto
         CHECK(box->button(QMessageBox::Ok)->icon().isNull());
         CHECK(box->buttons().size() == 1);
         CHECK(box->standardButtons() == QMessageBox::Ok);
-        CHECK(box->isModal());
+        // Modal as the program needs it: the other windows take no input.
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+        CHECK(otherClicks == 0);
         inspected = true;
         box->button(QMessageBox::Ok)->click();
     });
     platform::RunHandler(desktop, [] { throw quarvel::RuntimeError(53, "<b>not bold</b>"); });
     CHECK(inspected);
+    // Closed, the box leaves the other windows as they were.
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+    CHECK(otherClicks == 1);
 }
 
 TEST_CASE("resizing the window moves and sizes nothing") {

@@ -18,7 +18,7 @@
 
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
-#include "platform/win32/win32_held_keys.h"
+#include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
@@ -459,7 +459,7 @@ void TypeKey(HWND window, WPARAM key, bool shift) {
 
 TEST_CASE("keys typed during a print job act after the action, in order, with the keyboard they were typed with") {
     bool acting = true;
-    platform::win32::HeldKeys heldKeys([&] { return acting; }, [](HWND) { return true; });
+    platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
     HWND typedTo = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     HWND progress = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
@@ -467,22 +467,24 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     REQUIRE(typedTo != nullptr);
     REQUIRE(progress != nullptr);
 
-    heldKeys.StartHolding(progress);
+    keys.ActionStarts();
+    keys.JobStarts();
+    keys.SetProgress(progress);
     TypeKey(typedTo, 'X', true);
-    TypeKey(progress, 'P', false);  // the job's own window takes its keys
+    TypeKey(progress, 'P', false);  // the job's own window takes Escape alone: this one is the main window's
     TypeKey(typedTo, 'Y', false);
     CHECK(TextOf(typedTo).empty());
-    CHECK(TextOf(progress) == L"p");
-    heldKeys.StopHolding();
+    CHECK(TextOf(progress).empty());
+    keys.SetProgress(nullptr);
     PumpUntil([] { return false; }, 100);
     CHECK(TextOf(typedTo).empty());  // the action has not ended
 
     acting = false;
     SetFocus(typedTo);
-    heldKeys.Release();
+    keys.ActionEnded();
     TypeKey(typedTo, 'Z', true);  // typed while the held keys act: behind them
-    PumpUntil([&] { return TextOf(typedTo).size() >= 3; });
-    CHECK(TextOf(typedTo) == L"XyZ");
+    PumpUntil([&] { return TextOf(typedTo).size() >= 4; });
+    CHECK(TextOf(typedTo) == L"XpyZ");
 
     DestroyWindow(typedTo);
     DestroyWindow(progress);
@@ -739,8 +741,8 @@ TEST_CASE("the print progress window: Escape, Cancel and the close button each c
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        platform::win32::HeldKeys heldKeys([] { return false; }, [](HWND) { return false; });
-        platform::win32::Win32ProgressWindow progressWindow(Desktop(), heldKeys);
+        platform::win32::KeyCatcher keys([] { return false; }, [](HWND) { return false; });
+        platform::win32::Win32ProgressWindow progressWindow(Desktop(), keys);
         platform::PrintProgress progress;
         const ULONGLONG started = GetTickCount64();
         std::wstring focusedClass;

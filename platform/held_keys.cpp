@@ -1,0 +1,60 @@
+#include "platform/held_keys.h"
+
+#include <utility>
+
+namespace platform {
+
+void HeldKeys::ActionStarts() { ++action_; }
+
+void HeldKeys::JobStarts() { printing_ = action_; }
+
+void HeldKeys::ActionEnded() { GoOn(); }
+
+bool HeldKeys::Holds(TypedTo to, Key key) const {
+    if (to == TypedTo::Progress && key == Key::Escape) return false;  // Cancel acts at once
+    const bool queued = !held_.empty() || backend_.Replaying();
+    // The first held key waits for the action whose box this is: the box's
+    // own keys go to it meanwhile, or it would never close.
+    if (to == TypedTo::Box) return queued && !WaitsForItsAction(*held_.front());
+    return queued || backend_.Acting();
+}
+
+void HeldKeys::Hold(std::unique_ptr<HeldKey> key) {
+    if (backend_.Acting() && printing_ == action_) key->waitsFor_ = action_;
+    held_.push_back(std::move(key));
+    GoOn();
+}
+
+// Typed while an action that prints ran, which runs still.
+bool HeldKeys::WaitsForItsAction(const HeldKey& key) const {
+    return key.waitsFor_ != 0 && key.waitsFor_ == action_ && backend_.Acting();
+}
+
+void HeldKeys::GoOn() {
+    if (!held_.empty() && !stepDue_) StepLater(0);
+}
+
+void HeldKeys::StepLater(int ms) {
+    stepDue_ = true;
+    backend_.StepIn(ms);
+}
+
+void HeldKeys::Step() {
+    stepDue_ = false;
+    if (held_.empty()) return;
+    // The key given last has not acted yet; or the first one waits for the
+    // action it was typed in to end; or, with no box in front, for the
+    // action under way to open one or end.
+    if (backend_.Replaying() || WaitsForItsAction(*held_.front()) || (!backend_.BoxInFront() && backend_.Acting())) {
+        StepLater(kRetryMs);
+        return;
+    }
+    std::unique_ptr<HeldKey> key = std::move(held_.front());
+    held_.pop_front();
+    // Taken from the queue first: the action it starts may run the event
+    // loop, and the next key's step with it.
+    backend_.Replay(std::move(key));
+    GoOn();
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#pragma once
+
+// Keys act in the order typed, one thing at a time, at any pace, as they do
+// through the Windows message queue. While an action runs (a click's
+// handler, with the waits it makes: the clipboard's check with the window
+// system, a print job, a message box), the keys typed to the program's
+// windows are held in one queue and handed on in order, one at a time, each
+// once the keys before it have acted and the actions they started have
+// opened a message box or ended: to the message box in front, as if the
+// action had run at once and its box had been there when the key was typed
+// (Alt+A then Return, however fast, copies and closes the confirmation);
+// with no box in front, once no action runs, to the control that has the
+// focus.
+// A print job is an action that takes long, and shows it: the keys typed
+// while an action that prints runs are the main window's, and act once that
+// action has ended, its error message included (Alt+P then Alt+A prints,
+// then copies). Keys typed to the box in front act there at once, unless
+// held keys come before them; Escape typed to a print job's progress window
+// cancels the job at once.
+//
+// The rule is written here once. Each backend says how it catches a key,
+// where it was typed, what is in front, how a held key is given to where a
+// key typed now would go, and how time is kept (HeldKeys::Backend); and it
+// tells the rule when an action starts, when it prints and when it ends.
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+
+namespace platform {
+
+// What the rule needs to know of a key.
+enum class Key {
+    Escape,  // cancels a print job in its progress window
+    Other,
+};
+
+// Where the window system gave a key.
+enum class TypedTo {
+    Program,   // one of the program's windows
+    Box,       // the message box in front
+    Progress,  // a print job's progress window
+};
+
+// A key held, as the backend caught it: whatever the backend needs to give
+// it again, and, from the rule, the action it waits for.
+class HeldKey {
+public:
+    HeldKey() = default;
+    virtual ~HeldKey() = default;
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    friend class HeldKeys;
+    unsigned waitsFor_ = 0;  // the action that prints, typed while it ran; 0: none
+};
+
+class HeldKeys {
+public:
+    // What a backend does for the rule.
+    class Backend {
+    public:
+        virtual ~Backend() = default;
+        // An action runs (Desktop::Acting).
+        virtual bool Acting() const = 0;
+        // A message box is in front.
+        virtual bool BoxInFront() const = 0;
+        // A key given again has not yet been taken by its window.
+        virtual bool Replaying() const = 0;
+        // Gives the key to where a key typed now would go: the box in front,
+        // else the control that has the focus.
+        virtual void Replay(std::unique_ptr<HeldKey> key) = 0;
+        // Calls Step() after `ms` milliseconds, through the event loop that
+        // runs then, a message box's too; a call replaces one still due.
+        virtual void StepIn(int ms) = 0;
+    };
+
+    // How soon a held key that has to wait is tried again.
+    static constexpr int kRetryMs = 10;
+
+    explicit HeldKeys(Backend& backend) : backend_(backend) {}
+
+    // The backend tells: an action starts, it starts a print job, it has
+    // ended (and the held keys go on).
+    void ActionStarts();
+    void JobStarts();
+    void ActionEnded();
+
+    // Whether a key the window system gives now, where it was typed, is to
+    // be held rather than let through.
+    bool Holds(TypedTo to, Key key) const;
+    // Holds the key, at the end of the queue.
+    void Hold(std::unique_ptr<HeldKey> key);
+    // The backend's timer: the next held key goes on, or waits.
+    void Step();
+
+    std::size_t Count() const { return held_.size(); }
+
+private:
+    bool WaitsForItsAction(const HeldKey& key) const;
+    void GoOn();
+    void StepLater(int ms);
+
+    Backend& backend_;
+    std::deque<std::unique_ptr<HeldKey>> held_;
+    unsigned action_ = 0;    // the number of the action that runs, or ran last
+    unsigned printing_ = 0;  // the number of the last action that printed
+    bool stepDue_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "platform/qt/key_catcher.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <utility>
+
+namespace platform::qt {
+namespace {
+
+Key KeyOf(const QKeyEvent& event) { return event.key() == Qt::Key_Escape ? Key::Escape : Key::Other; }
+
+// A key as the window system gave it, to give again.
+class QtHeldKey final : public HeldKey {
+public:
+    QtHeldKey(QWindow* window, const QKeyEvent& key)
+        : window_(window),
+          // A new event, not a copy: a copy would be spontaneous, and Qt
+          // tries a key sent to a widget as a shortcut only when it is not.
+          event_(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                 key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count(), key.device()) {
+        event_.setTimestamp(key.timestamp());
+    }
+
+    QWindow* Window() const { return window_; }
+    QKeyEvent& Event() { return event_; }
+
+private:
+    QPointer<QWindow> window_;
+    QKeyEvent event_;
+};
+
+}  // namespace
+
+KeyCatcher::KeyCatcher(std::function<bool()> acting) : acting_(std::move(acting)) {
+    step_.setSingleShot(true);
+    QObject::connect(&step_, &QTimer::timeout, this, [this] { keys_.Step(); });
+    qApp->installEventFilter(this);
+}
+
+KeyCatcher::~KeyCatcher() { qApp->removeEventFilter(this); }
+
+bool KeyCatcher::BoxInFront() const { return box_ != nullptr && box_->isVisible(); }
+
+TypedTo KeyCatcher::Where(const QWindow* window) const {
+    if (BoxInFront() && window == box_->windowHandle()) return TypedTo::Box;
+    if (progress_ != nullptr && window == progress_->windowHandle()) return TypedTo::Progress;
+    return TypedTo::Program;
+}
+
+// From the window system, Qt first asks the window whether a key overrides
+// a shortcut, then sends it the key. A key to be held is answered "yes", so
+// that it does not act as a shortcut now, and taken when it comes.
+bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* window = qobject_cast<QWindow*>(receiver);
+    if (window == nullptr) return false;  // on its way from its window to a widget
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride && actingKey_ != nullptr && key->timestamp() == actingKey_->timestamp() &&
+        key->key() == actingKey_->key()) {
+        return false;  // asked for the held key acting now: it may act as a shortcut
+    }
+    if (!keys_.Holds(Where(window), KeyOf(*key))) return false;
+    if (type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    keys_.Hold(std::make_unique<QtHeldKey>(window, *key));
+    return true;
+}
+
+// Where a key typed now would go: the box in front; else the widget with
+// the focus; else (an X server with no window manager gives no window the
+// focus back when a box closes) the window it was typed to, or the main
+// window, made active so that its access keys answer.
+QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
+    if (BoxInFront()) return box_->focusWidget() != nullptr ? box_->focusWidget() : box_.data();
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    QWidget* window = main_;
+    for (QWidget* each : QApplication::topLevelWidgets()) {
+        if (typedTo != nullptr && each->windowHandle() == typedTo && each->isVisible()) window = each;
+    }
+    if (window == nullptr || !window->isVisible()) return nullptr;
+    QApplication::setActiveWindow(window);
+    return window->focusWidget() != nullptr ? window->focusWidget() : window;
+}
+
+void KeyCatcher::Replay(std::unique_ptr<HeldKey> held) {
+    auto& key = static_cast<QtHeldKey&>(*held);
+    QWidget* receiver = Receiver(key.Window());
+    if (receiver == nullptr) return;
+    const QKeyEvent* outer = std::exchange(actingKey_, &key.Event());
+    QCoreApplication::sendEvent(receiver, &key.Event());
+    actingKey_ = outer;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "platform/held_keys.h"
+
+class QKeyEvent;
+
+namespace platform::qt {
+
+// How Qt catches, gives again and times the keys held while an action runs
+// (platform/held_keys.h, the rule). Keys are caught where the window system
+// delivers them, at a window's QWindow, before any widget sees them or Qt
+// itself drops them. The message boxes of this backend are not modal to Qt
+// (a modal box would have Qt drop the keys typed to the window it blocks,
+// before anything sees them): an input blocker keeps the other windows from
+// taking input, and the keys typed to them meanwhile are held here and given
+// to the box in order.
+class KeyCatcher final : public QObject, private HeldKeys::Backend {
+public:
+    // `acting` says whether an action runs (Desktop::Acting).
+    explicit KeyCatcher(std::function<bool()> acting);
+    ~KeyCatcher() override;
+    KeyCatcher(const KeyCatcher&) = delete;
+    KeyCatcher& operator=(const KeyCatcher&) = delete;
+
+    // The main window: held keys go there when the window they were typed
+    // to has gone.
+    void SetMain(QWidget* main) { main_ = main; }
+    // The message box in front, while it is open; none when it closes.
+    void SetBox(QWidget* box) { box_ = box; }
+    // The print job's progress window, while the job runs.
+    void SetProgress(QWidget* progress) { progress_ = progress; }
+    // An action starts; it starts a print job; it has ended, and the held
+    // keys go on.
+    void ActionStarts() { keys_.ActionStarts(); }
+    void JobStarts() { keys_.JobStarts(); }
+    void ActionEnded() { keys_.ActionEnded(); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    bool Acting() const override { return acting_(); }
+    bool BoxInFront() const override;
+    bool Replaying() const override { return false; }  // a key given again acts at once
+    void Replay(std::unique_ptr<HeldKey> key) override;
+    void StepIn(int ms) override { step_.start(ms); }
+
+    TypedTo Where(const QWindow* window) const;
+    QWidget* Receiver(QWindow* typedTo) const;
+
+    std::function<bool()> acting_;
+    HeldKeys keys_{*this};
+    QTimer step_;
+    QPointer<QWidget> main_, box_, progress_;
+    const QKeyEvent* actingKey_ = nullptr;  // the held key acting now
+};
+
+}  // namespace platform::qt
