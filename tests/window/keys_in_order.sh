@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program under a real X server, typed to with DELAY ms between keys
+# (xdotool): each key acts where it would have gone had the action before it
+# run at once, whatever the pace and whatever the print server's.
+# - Alt+A then Return: the copy is made and its confirmation closed.
+# - Alt+A, Return, Alt+P: copied, closed, then printed.
+# - Alt+A, Return, Alt+Q: copied, closed, then the program ends.
+# - Alt+P, Alt+A, Return, with a print server that takes the job at once,
+#   and with one that keeps it waiting: printed, then copied and closed.
+# - While a print job waits for a stopped print server, Down Down Alt+A;
+#   the server goes on, and Return Down Alt+A Return come 50 ms later, while
+#   the held keys act: both copies are made, both confirmations closed.
+# Usage: keys_in_order.sh QUARVEL SAMPLES_FOLDER DELAY_MS
+# CUPS_SERVER must name the test's print server (tests/print/cups_server.sh).
+set -euo pipefail
+quarvel=$(realpath "$1")
+samples=$2
+delay=$3
+source "$(dirname "$0")/../shared/desktop_test.sh"
+start_x
+
+keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
+server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
+resume_server() { kill -CONT "$server" 2>/dev/null || true; }
+trap 'resume_server; programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
+type_keys() { xdotool key --delay "$delay" "$@"; }
+clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
+no_box() { not_named_visible "Clip Borad" && has_windows 1; }
+
+work=$(temporary_folder)
+cp "$samples"/*.txt "$work"/
+passed=0
+
+# start: the program in the folder, "Brumm's Large Sprite Routine" picked,
+# the clipboard another program's.
+start() {
+    start_quarvel "$work" "$quarvel"
+    xdotool key Tab Home
+    text_box_shows "$work/Large.txt" || fail "the first pick did not show Large.txt"
+    xdotool key Tab  # back to the list
+    echo "not the routine" | xclip -selection clipboard
+    since=$(temporary_folder)/since
+    touch -d '-2 seconds' "$since"
+}
+
+# copied_and_closed FILE WHAT: the clipboard holds the file and no box is left.
+copied_and_closed() {
+    wait_for clipboard_is "$1" || fail "$2: the clipboard does not hold $(basename "$1")"
+    wait_for no_box || fail "$2: a box is left open"
+}
+
+quit() {
+    xdotool windowfocus --sync "$wid"
+    xdotool key alt+q
+    expect_exit_0
+}
+
+# --- Alt+A, Return; then Alt+P, or Alt+Q, behind them -----------------------------------
+start
+type_keys alt+a Return
+copied_and_closed "$work/Large.txt" "Alt+A Return"
+quit
+echo "ok: Alt+A then Return $delay ms later: copied, and the confirmation closed"
+passed=$((passed + 1))
+
+start
+type_keys alt+a Return alt+p
+copied_and_closed "$work/Large.txt" "Alt+A Return Alt+P"
+printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null || fail "Alt+A Return Alt+P printed nothing"
+quit
+echo "ok: Alt+A, Return, Alt+P: copied, closed, printed"
+passed=$((passed + 1))
+
+start
+type_keys alt+a Return alt+q
+expect_exit_0
+clipboard_is "$work/Large.txt" || fail "Alt+A Return Alt+Q: the copy is not kept after the end"
+echo "ok: Alt+A, Return, Alt+Q: copied, closed, and the program ended"
+passed=$((passed + 1))
+
+# --- Alt+P, Alt+A, Return: a server that takes the job at once, one that waits ----------
+for server_is in quick stopped; do
+    start
+    [ "$server_is" = quick ] || kill -STOP "$server"
+    type_keys alt+p alt+a Return
+    if [ "$server_is" = stopped ]; then
+        sleep 1  # the keys are typed while the job waits
+        resume_server
+    fi
+    printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null ||
+        fail "Alt+P Alt+A Return ($server_is server): nothing printed"
+    copied_and_closed "$work/Large.txt" "Alt+P Alt+A Return ($server_is server)"
+    quit
+    echo "ok: Alt+P, Alt+A, Return with a $server_is print server: printed, copied, closed"
+    passed=$((passed + 1))
+done
+
+# --- keys typed while held keys act ------------------------------------------------------
+start
+kill -STOP "$server"
+type_keys alt+p
+wait_for has_windows 2 || fail "no progress window while the print server keeps the job waiting"
+type_keys Down Down alt+a  # "Detect Program"
+resume_server
+sleep 0.05
+type_keys Return Down alt+a Return  # "Ditmo Sprite Routine"
+printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null || fail "the job held by the server never printed"
+copied_and_closed "$work/Ditmo.txt" "keys typed while the held ones act"
+quit
+echo "ok: Down Down Alt+A held by a waiting print job, then Return Down Alt+A Return: both copies made and closed"
+passed=$((passed + 1))
+echo "$passed passed, 0 failed"
