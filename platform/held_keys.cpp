@@ -6,21 +6,29 @@ namespace platform {
 
 void HeldKeys::ActionStarts() { ++action_; }
 
-void HeldKeys::JobStarts() { printing_ = action_; }
+void HeldKeys::PrintStarts() { printing_ = action_; }
 
 void HeldKeys::ActionEnded() { GoOn(); }
 
 bool HeldKeys::Holds(TypedTo to, Key key) const {
     if (to == TypedTo::Progress && key == Key::Escape) return false;  // Cancel acts at once
     const bool queued = !held_.empty() || backend_.Replaying();
-    // The first held key waits for the action whose box this is: the box's
-    // own keys go to it meanwhile, or it would never close.
-    if (to == TypedTo::Box) return queued && !WaitsForItsAction(*held_.front());
+    if (to == TypedTo::Box) {
+        // Behind held keys, unless the first one waits for the action whose
+        // box this is: the box's own keys go to it meanwhile, or it would
+        // never close.
+        if (queued && !WaitsForItsAction(*held_.front())) return true;
+        // While an action that prints runs, what a box does not answer is the
+        // main window's, wherever the window system gave it.
+        return Printing() && key == Key::Other;
+    }
     return queued || backend_.Acting();
 }
 
+bool HeldKeys::Printing() const { return backend_.Acting() && printing_ == action_; }
+
 void HeldKeys::Hold(std::unique_ptr<HeldKey> key) {
-    if (backend_.Acting() && printing_ == action_) key->waitsFor_ = action_;
+    if (Printing()) key->waitsFor_ = action_;
     held_.push_back(std::move(key));
     GoOn();
 }
@@ -51,8 +59,10 @@ void HeldKeys::Step() {
     }
     std::unique_ptr<HeldKey> key = std::move(held_.front());
     held_.pop_front();
-    // Taken from the queue first: the action it starts may run the event
-    // loop, and the next key's step with it.
+    // The next key's step is due before this one acts: the action it starts
+    // may run an event loop of its own (its message box's), in which the
+    // next key's turn comes.
+    GoOn();
     backend_.Replay(std::move(key));
     GoOn();
 }

@@ -14,9 +14,11 @@
 // A print job is an action that takes long, and shows it: the keys typed
 // while an action that prints runs are the main window's, and act once that
 // action has ended, its error message included (Alt+P then Alt+A prints,
-// then copies). Keys typed to the box in front act there at once, unless
-// held keys come before them; Escape typed to a print job's progress window
-// cancels the job at once.
+// then copies); of the keys that reach its box meanwhile, those a box does
+// not answer are held too (Alt+A, come to a print's error box, copies once
+// the box is closed). Keys typed to the box in front act there at once,
+// unless held keys come before them; Escape typed to a print job's progress
+// window cancels the job at once.
 //
 // The rule is written here once. Each backend says how it catches a key,
 // where it was typed, what is in front, how a held key is given to where a
@@ -31,8 +33,9 @@ namespace platform {
 
 // What the rule needs to know of a key.
 enum class Key {
-    Escape,  // cancels a print job in its progress window
-    Other,
+    Escape,  // closes a box; cancels a print job in its progress window
+    BoxKey,  // Return, Enter, Space, Tab: what a message box answers besides
+    Other,   // a letter, an access key, an arrow, a modifier: the main window's
 };
 
 // Where the window system gave a key.
@@ -81,10 +84,11 @@ public:
 
     explicit HeldKeys(Backend& backend) : backend_(backend) {}
 
-    // The backend tells: an action starts, it starts a print job, it has
-    // ended (and the held keys go on).
+    // The backend tells: an action starts; it prints (it asks for the
+    // printer, before any job or error); it has ended, and the held keys go
+    // on.
     void ActionStarts();
-    void JobStarts();
+    void PrintStarts();
     void ActionEnded();
 
     // Whether a key the window system gives now, where it was typed, is to
@@ -99,6 +103,7 @@ public:
 
 private:
     bool WaitsForItsAction(const HeldKey& key) const;
+    bool Printing() const;
     void GoOn();
     void StepLater(int ms);
 

@@ -7,7 +7,20 @@
 namespace platform::qt {
 namespace {
 
-Key KeyOf(const QKeyEvent& event) { return event.key() == Qt::Key_Escape ? Key::Escape : Key::Other; }
+Key KeyOf(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Escape:
+            return Key::Escape;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return Key::BoxKey;
+        default:
+            return Key::Other;
+    }
+}
 
 // A key as the window system gave it, to give again.
 class QtHeldKey final : public HeldKey {

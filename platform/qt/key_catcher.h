@@ -37,10 +37,10 @@ public:
     void SetBox(QWidget* box) { box_ = box; }
     // The print job's progress window, while the job runs.
     void SetProgress(QWidget* progress) { progress_ = progress; }
-    // An action starts; it starts a print job; it has ended, and the held
-    // keys go on.
+    // An action starts; it prints (it asks for the printer); it has ended,
+    // and the held keys go on.
     void ActionStarts() { keys_.ActionStarts(); }
-    void JobStarts() { keys_.JobStarts(); }
+    void PrintStarts() { keys_.PrintStarts(); }
     void ActionEnded() { keys_.ActionEnded(); }
 
 protected:

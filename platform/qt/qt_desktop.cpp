@@ -97,7 +97,10 @@ void QtDesktop::SetClipboardText(std::string_view text) {
     }
 }
 
-std::unique_ptr<Printer> QtDesktop::DefaultPrinter() { return DefaultQtPrinter(printJob_); }
+std::unique_ptr<Printer> QtDesktop::DefaultPrinter() {
+    keys_.PrintStarts();  // from now until the action ends, the keys typed are the main window's
+    return DefaultQtPrinter(printJob_);
+}
 
 void QtDesktop::EndEventLoop() { QCoreApplication::exit(0); }
 

@@ -12,10 +12,9 @@
 namespace platform::qt {
 
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
-    // From now until the action ends, the keys typed are the main window's.
-    keys_.JobStarts();
     if (ended()) return;
-    QProgressDialog dialog(QApplication::activeWindow());
+    QWidget* const before = QApplication::activeWindow();
+    QProgressDialog dialog(before);
     dialog.setWindowTitle(QStringLiteral("Quarvel"));
     // Not modal: the blocker below keeps input from the other windows, and
     // they can still be closed, which ends the program and the job.
@@ -53,6 +52,10 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     // Ends at the job's end, or early when the program ends (QCoreApplication::exit).
     loop.exec();
     keys_.SetProgress(nullptr);
+    dialog.hide();
+    // The window that had the keyboard has it again (an X server with no
+    // window manager would leave it to no window).
+    if (before != nullptr && before->isVisible()) before->activateWindow();
 }
 
 }  // namespace platform::qt

@@ -94,7 +94,10 @@ void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) 
 
 void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
-std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() { return DefaultGdiPrinter(printJob_); }
+std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() {
+    keys_.PrintStarts();  // from now until the action ends, the keys typed are the main window's
+    return DefaultGdiPrinter(printJob_);
+}
 
 void Win32Desktop::EndEventLoop() { PostQuitMessage(0); }
 

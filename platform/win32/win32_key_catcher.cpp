@@ -115,7 +115,10 @@ void KeyCatcher::Take(MSG& message) {
             return;
         }
     }
-    const platform::Key key = message.wParam == VK_ESCAPE ? platform::Key::Escape : platform::Key::Other;
+    platform::Key key = platform::Key::Other;
+    if (message.wParam == VK_ESCAPE) key = platform::Key::Escape;
+    if (message.wParam == VK_RETURN || message.wParam == VK_SPACE || message.wParam == VK_TAB)
+        key = platform::Key::BoxKey;
     if (!keys_.Holds(Where(message.hwnd), key)) return;
     Key held{message, {}};
     GetKeyboardState(held.state.data());

@@ -27,10 +27,10 @@ public:
     KeyCatcher(const KeyCatcher&) = delete;
     KeyCatcher& operator=(const KeyCatcher&) = delete;
 
-    // An action starts; it starts a print job; it has ended, and the held
-    // keys go on.
+    // An action starts; it prints (it asks for the printer); it has ended,
+    // and the held keys go on.
     void ActionStarts();
-    void JobStarts() { keys_.JobStarts(); }
+    void PrintStarts() { keys_.PrintStarts(); }
     void ActionEnded();
     // The print job's progress window, while it shows; none once it has gone.
     void SetProgress(HWND progress) { progress_ = progress; }

@@ -100,8 +100,6 @@ private:
 }  // namespace
 
 void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
-    // From now until the action ends, the keys typed are the main window's.
-    keys_.JobStarts();
     if (ended()) return;
     const HWND owner = desktop_.Owner();
     std::vector<HWND> disabled;

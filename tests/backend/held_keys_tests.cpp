@@ -54,7 +54,10 @@ public:
     }
 
     void Type(TypedTo to, const std::string& name) {
-        if (keys.Holds(to, name == "Escape" ? Key::Escape : Key::Other)) {
+        Key key = Key::Other;
+        if (name == "Escape") key = Key::Escape;
+        if (name == "Return" || name == "Space" || name == "Tab") key = Key::BoxKey;
+        if (keys.Holds(to, key)) {
             keys.Hold(std::make_unique<NamedKey>(name));
             return;
         }
@@ -63,7 +66,8 @@ public:
     }
 
     // Steps, separated by spaces: "act" an action starts, "print" it
-    // starts a print job, "box" its box opens, "close" the box closes,
+    // prints, "box" its box opens ("modal-box": and runs its loop), "close"
+    // the box closes,
     // "end" the action ends; "type:K", "type-box:K", "type-progress:K" a
     // key typed there; "replaying" a key given is not yet taken, "taken"
     // it is; "run" the event loop turns.
@@ -74,9 +78,16 @@ public:
                 acting = true;
                 keys.ActionStarts();
             } else if (step == "print") {
-                keys.JobStarts();
+                keys.PrintStarts();
             } else if (step == "box") {
                 box = true;
+            } else if (step == "modal-box") {
+                // A box that runs its own event loop until it is closed, as
+                // a handler's box does; held keys that its loop never gives
+                // it are stalled.
+                box = true;
+                Run();
+                if (box && keys.Count() > 0) reached.push_back("stalled");
             } else if (step == "close") {
                 box = false;
             } else if (step == "end") {
@@ -129,14 +140,21 @@ TEST_CASE("held keys: each goes where it would have gone had the action before i
          0, false},
         {"whatever key it is: the box takes it, as a Windows box would", "act type:Down box run", "box:Down", 0, true},
         {"the keys behind it act once the box has closed and the copy ended, each in its turn",
-         "act type:Return type:alt+p type:Down box run end run", "box:Return focus:alt+p focus:Down", 0, false},
+         "act type:Return type:alt+p type:Down box run", "box:Return focus:alt+p", 1, false},
         {"nothing acts while the action runs and no box is in front", "act type:Down run", "", 1, false},
         {"keys typed while an action prints wait for it to end, its error box included",
          "act print type:alt+a run box run", "", 1, true},
         {"and the box's own keys, typed to it, act there at once meanwhile",
          "act print type:alt+a box run type-box:Return run", "box!:Return focus:alt+a", 0, true},
-        {"keys typed while printing, once it has ended, go where the key before them sends them",
+        {"keys typed while printing, once it has ended, go where the key before them sends them, its box's loop "
+         "and all",
          "act print type:alt+a type:Return run end run", "focus:alt+a box:Return", 0, false},
+        {"a copy's box takes the keys typed behind the key that opened it, in its own loop",
+         "act print type:alt+a type:Return type:alt+a type:Return end run",
+         "focus:alt+a box:Return focus:alt+a box:Return", 0, false},
+        {"a key the print's error box does not answer, come to it, is the main window's; one it answers is the "
+         "box's",
+         "act print box type-box:alt+a type-box:Return run", "box!:Return focus:alt+a", 0, true},
         {"Escape in the progress window cancels at once, even behind held keys",
          "act print type:alt+a type-progress:Escape", "progress!:Escape", 1, false},
         {"any other key there is the main window's", "act print type-progress:Down run end run", "focus:Down", 0,
@@ -152,10 +170,11 @@ TEST_CASE("held keys: each goes where it would have gone had the action before i
         CAPTURE(std::string(c.name));
         StandIn program;
         // What the program does with the keys the cases give: Alt+A copies
-        // (its box opens at once), Return closes a box (and the copy ends),
-        // Alt+P prints (its job keeps the action busy until the case ends it).
+        // (its box opens at once, in a loop of its own), Return closes a box
+        // (and the copy ends), Alt+P prints (its job keeps the action busy
+        // until the case ends it).
         program.reactions = {
-            {"focus:alt+a", "act box"},
+            {"focus:alt+a", "act modal-box"},
             {"box:Return", "close end"},
             {"box!:Return", "close end"},
             {"focus:alt+p", "act print"},

@@ -29,6 +29,8 @@ no_box() { not_named_visible "Clip Borad" && has_windows 1; }
 
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
+since=$work/since  # older than any printout
+touch -d '-1 hour' "$since"
 passed=0
 
 # start: the program in the folder, "Brumm's Large Sprite Routine" picked,
@@ -39,8 +41,7 @@ start() {
     text_box_shows "$work/Large.txt" || fail "the first pick did not show Large.txt"
     xdotool key Tab  # back to the list
     echo "not the routine" | xclip -selection clipboard
-    since=$(temporary_folder)/since
-    touch -d '-2 seconds' "$since"
+    rm -f "$(printouts)"/*.pdf  # the server is this test's: what it prints from now on is this case's
 }
 
 # copied_and_closed FILE WHAT: the clipboard holds the file and no box is left.
@@ -66,7 +67,7 @@ passed=$((passed + 1))
 start
 type_keys alt+a Return alt+p
 copied_and_closed "$work/Large.txt" "Alt+A Return Alt+P"
-printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null || fail "Alt+A Return Alt+P printed nothing"
+printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "Alt+A Return Alt+P printed nothing"
 quit
 echo "ok: Alt+A, Return, Alt+P: copied, closed, printed"
 passed=$((passed + 1))
@@ -87,7 +88,7 @@ for server_is in quick stopped; do
         sleep 1  # the keys are typed while the job waits
         resume_server
     fi
-    printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null ||
+    printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null ||
         fail "Alt+P Alt+A Return ($server_is server): nothing printed"
     copied_and_closed "$work/Large.txt" "Alt+P Alt+A Return ($server_is server)"
     quit
@@ -104,7 +105,7 @@ type_keys Down Down alt+a  # "Detect Program"
 resume_server
 sleep 0.05
 type_keys Return Down alt+a Return  # "Ditmo Sprite Routine"
-printout_holding "$(head -n1 "$work/Large.txt")" "$since" >/dev/null || fail "the job held by the server never printed"
+printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "the job held by the server never printed"
 copied_and_closed "$work/Ditmo.txt" "keys typed while the held ones act"
 quit
 echo "ok: Down Down Alt+A held by a waiting print job, then Return Down Alt+A Return: both copies made and closed"

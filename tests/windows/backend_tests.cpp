@@ -468,7 +468,7 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     REQUIRE(progress != nullptr);
 
     keys.ActionStarts();
-    keys.JobStarts();
+    keys.PrintStarts();
     keys.SetProgress(progress);
     TypeKey(typedTo, 'X', true);
     TypeKey(progress, 'P', false);  // the job's own window takes Escape alone: this one is the main window's

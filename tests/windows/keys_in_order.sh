@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, typed to through its X server with DELAY ms
+# between keys (xdotool), in a Wine session of this test's own: each key
+# acts where it would have gone had the action before it run at once.
+# - Alt+A then Return: copied, and the confirmation closed.
+# - After a print job or a message box the list has the keyboard again:
+#   Alt+P Down Alt+P prints the routine picked, then the next; Alt+P Down
+#   Alt+A Return copies the next; Alt+A, Return and Down a second apart move
+#   the list.
+# - Keys typed during a print job that shows its progress are the main
+#   window's: Down Alt+A Return act after it, and the Return does not cancel
+#   it.
+# - With no print server, Alt+P then Alt+A: error 482 shows, and once it is
+#   closed the copy is made and confirmed.
+# - After Alt+A Return Down, and after Tab Space Return, the access keys
+#   still act: Alt+A copies, Alt+Q ends the program.
+# Usage: keys_in_order.sh QUARVEL_EXE SAMPLES ARCH DELAY_MS   (CUPS_SERVER set)
+# ARCH: i386 or x86-64, as wine_session.sh takes it.
+set -euo pipefail
+quarvel=$1 samples=$2 arch=$3 delay=$4
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../shared/desktop_test.sh
+source "$here/../shared/desktop_test.sh"
+session=$(temporary_folder)/wine
+stop_session() { bash "$here/wine_session.sh" stop "$session" >/dev/null 2>&1 || true; }
+code=0
+bash "$here/wine_session.sh" start "$session" "$arch" >/dev/null || code=$?
+if [ "$code" -eq 77 ]; then echo "skipped: $(cat "$session/skip")"; stop_session; exit 77; fi
+[ "$code" -eq 0 ] || { stop_session; fail "no Wine session"; }
+# shellcheck disable=SC1091
+source "$session/env"
+patience=${QUARVEL_TEST_PATIENCE:-1}
+[ -n "$patience" ] || patience=1
+server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
+resume_server() { kill -CONT "$server" 2>/dev/null || true; }
+program=""
+end_program() { [ -z "$program" ] || kill "$program" 2>/dev/null || true; }
+trap 'resume_server; end_program; stop_session; cleanup' EXIT
+
+work=$(temporary_folder)
+cp "$samples"/*.txt "$work"/
+since=$work/since  # older than any printout
+touch -d '-1 hour' "$since"
+type_keys() { xdotool key --delay "$delay" "$@"; }
+clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
+box_shows() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+no_box() { ! box_shows "Clip Borad" && [ "$(window_count)" -eq 1 ]; }
+passed=0
+
+# start [ENV...]: the program in the folder, with the keyboard, "Brumm's
+# Large Sprite Routine" picked, the clipboard another program's.
+start() {
+    (cd "$work" && exec env "$@" "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
+    program=$!
+    wait_for named_visible Quarvel || fail "the main window did not appear"
+    wid=$(xdotool search --onlyvisible --name '^Quarvel$' | head -n1)
+    # Unmanaged windows take the keyboard from a click: into the text box.
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+    sleep 0.3
+    xdotool key --delay 100 Tab Home
+    sleep 0.5
+    echo "not the routine" | xclip -selection clipboard
+    rm -f "$(printouts)"/*.pdf
+}
+
+# Under Wine with unmanaged windows, a box closed by a key typed before it
+# had the keyboard may leave the X keyboard focus with no window: Wine gives
+# it back with that key's time, which the X server refuses, as it does for a
+# plain Win32 program (plain_box.sh; docs/testing.md). A window manager
+# gives it back; here the test does, as a user would: with a click on the
+# window's caption, which leaves its controls as they are.
+lost=0
+keyboard_back() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && return 0
+    lost=$((lost + 1))
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+    sleep 0.3
+}
+
+# Alt+Q ends the program with exit code 0.
+quit_by_alt_q() {
+    keyboard_back
+    xdotool key alt+q
+    timeout $((10 * patience)) tail --pid="$program" -f /dev/null || fail "$1: Alt+Q did not end the program"
+    local code=0
+    wait "$program" || code=$?
+    program=""
+    [ "$code" -eq 0 ] || fail "$1: the program ended with exit code $code"
+}
+
+copied_and_closed() {
+    wait_for clipboard_is "$work/$1" || fail "$2: the clipboard does not hold $1: $(xclip -o -selection clipboard | head -2)"
+    wait_for no_box || fail "$2: a box is left open"
+}
+
+printed() { printout_holding "$(sed -n 2p "$work/$1")" "$since" >/dev/null || fail "$2: $1 was not printed"; }
+
+# --- Alt+A then Return -------------------------------------------------------------------
+start
+type_keys alt+a Return
+copied_and_closed Large.txt "Alt+A Return"
+quit_by_alt_q "Alt+A Return"
+echo "ok: Alt+A then Return $delay ms later: copied, and the confirmation closed"
+passed=$((passed + 1))
+
+# --- after a print job or a box, the list has the keyboard ---------------------------------
+start
+type_keys alt+p Down alt+p
+printed Large.txt "Alt+P Down Alt+P"
+printed De.txt "Alt+P Down Alt+P"
+quit_by_alt_q "Alt+P Down Alt+P"
+echo "ok: Alt+P Down Alt+P prints the routine picked, then the next"
+passed=$((passed + 1))
+
+start
+type_keys alt+p Down alt+a Return
+printed Large.txt "Alt+P Down Alt+A Return"
+copied_and_closed De.txt "Alt+P Down Alt+A Return"
+quit_by_alt_q "Alt+P Down Alt+A Return"
+echo "ok: Alt+P Down Alt+A Return prints the routine picked, then copies the next and closes the box"
+passed=$((passed + 1))
+
+start
+xdotool key alt+a
+wait_for box_shows "Clip Borad" || fail "no confirmation after Alt+A"
+sleep 1
+xdotool key Return
+wait_for no_box || fail "Return did not close the confirmation"
+sleep 1
+xdotool key Down alt+a
+wait_for clipboard_is "$work/De.txt" || fail "Alt+A, Return and Down a second apart, then Alt+A: De.txt was not copied"
+wait_for box_shows "Clip Borad" || fail "no second confirmation"
+xdotool key Return
+wait_for no_box || fail "the second confirmation did not close"
+quit_by_alt_q "Alt+A, Return, Down"
+echo "ok: Alt+A, Return and Down a second apart: the list has the keyboard after the box"
+passed=$((passed + 1))
+
+# --- keys typed during a print job that shows its progress ---------------------------------
+start
+kill -STOP "$server"
+xdotool key alt+p
+wait_for eval '[ "$(window_count)" -ge 2 ]' || fail "no progress window while the print server keeps the job waiting"
+sleep 1.5
+type_keys Down alt+a Return
+sleep 1
+resume_server
+printed Large.txt "Down Alt+A Return typed during a print job"
+copied_and_closed De.txt "Down Alt+A Return typed during a print job"
+quit_by_alt_q "Down Alt+A Return typed during a print job"
+echo "ok: Down, Alt+A, Return typed to a print job's progress act after it: printed, then copied and closed"
+passed=$((passed + 1))
+
+# --- no print server: Alt+P then Alt+A ------------------------------------------------------
+start CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock"
+type_keys alt+p alt+a
+wait_for eval '[ "$(window_count)" -eq 2 ]' || fail "no error message after Alt+P with no print server"
+box_shows "Clip Borad" && fail "the copy's confirmation showed before the print's error was closed"
+xdotool key Return
+wait_for box_shows "Clip Borad" || fail "no confirmation once the print's error was closed"
+wait_for clipboard_is "$work/Large.txt" || fail "Alt+A typed behind Alt+P with no print server copied nothing"
+xdotool key Return
+wait_for no_box || fail "the confirmation did not close"
+quit_by_alt_q "Alt+P Alt+A with no print server"
+echo "ok: Alt+P then Alt+A with no print server: error 482 first, then, once it is closed, the copy"
+passed=$((passed + 1))
+
+# --- the access keys still act after quick keys in and out of a box ---------------------
+for keys in "alt+a Return Down" "Tab space Return"; do
+    start
+    # shellcheck disable=SC2086  # the keys are words
+    type_keys $keys
+    wait_for no_box || fail "$keys: a box is left open"
+    sleep 0.5
+    keyboard_back
+    echo "not the routine" | xclip -selection clipboard
+    xdotool key alt+a
+    wait_for box_shows "Clip Borad" || fail "after $keys, Alt+A does nothing"
+    xdotool key Return
+    wait_for no_box || fail "after $keys, the confirmation did not close"
+    quit_by_alt_q "after $keys"
+    echo "ok: after $keys typed $delay ms apart, Alt+A and Alt+Q still act"
+    passed=$((passed + 1))
+done
+[ "$lost" -eq 0 ] || echo "note: Wine left the keyboard with no window $lost times, and it was given back"
+echo "$passed passed, 0 failed"
