@@ -38,6 +38,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/qt/clipboard_handover.h"
 #include "platform/qt/input_blocker.h"
@@ -46,7 +48,21 @@
 #include "platform/qt/qt_window.h"
 #include "errors/runtime_error.h"
 
+// The leak checker's, in a sanitizer build; none otherwise.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
 namespace platform::qt {
+namespace {
+
+// Ends the process at once, without the toolkit's teardown; in a sanitizer
+// build, after the leak check that a normal end would make.
+[[noreturn]] void EndProcess(int code) {
+    if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0) code = 23;
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace
 
 QtDesktop::QtDesktop() {
     // The program ends only by "Quit" or by closing the main window.
@@ -112,6 +128,11 @@ int QtDesktop::Run(Window& mainWindow) {
     window.Show();
     const int code = QApplication::exec();
     KeepClipboardAtEnd();
+    // Qt's Wayland connection can hang as it is torn down (its event thread
+    // waits for a read that no other thread finishes; seen on a busy
+    // machine): on Wayland the program ends here, its work all done, the
+    // copy with its keeper.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) EndProcess(code);
     return code;
 }
 

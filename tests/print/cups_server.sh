@@ -92,12 +92,23 @@ for _ in $(seq 100); do
 done
 lpstat -r >/dev/null
 
-for queue in quarvel_pdf quarvel_stopped quarvel_refusing; do
+# A server just started may refuse a connection now and then (a busy machine
+# has seen "Unable to connect to server: Bad file descriptor"): each step of
+# the set-up is tried again, a few times, before it counts as failed.
+again() {
+    local tries=0 said
+    until said=$("$@" 2>&1); do
+        tries=$((tries + 1))
+        [ "$tries" -lt 20 ] || { echo "$said" >&2; return 1; }
+        sleep 0.2
+    done
     # lpadmin warns that printer drivers, a PPD among them, are deprecated.
-    lpadmin -p "$queue" -E -v "quarvel-printout:$dir/printed" -P "$here/printout.ppd" 2>&1 |
-        { grep -v 'drivers are deprecated' >&2 || true; }
+    [ -z "$said" ] || grep -v 'drivers are deprecated' <<<"$said" >&2 || true
+}
+for queue in quarvel_pdf quarvel_stopped quarvel_refusing; do
+    again lpadmin -p "$queue" -E -v "quarvel-printout:$dir/printed" -P "$here/printout.ppd"
 done
-lpadmin -d quarvel_pdf
-cupsdisable quarvel_stopped
-cupsreject quarvel_refusing
+again lpadmin -d quarvel_pdf
+again cupsdisable quarvel_stopped
+again cupsreject quarvel_refusing
 echo "CUPS_SERVER=$socket" >"$dir/env"

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real program on a Wayland desktop (sway, headless, as an unprivileged
+# user), natively, typed to with wtype at DELAY ms between keys: each key
+# acts where it would have gone had the action before it run at once.
+# - Alt+A then Return: copied, and the confirmation closed.
+# - Alt+A, Return, Alt+P: copied, closed, then printed.
+# - Alt+A, Return, Alt+Q: copied, closed, then the program ends.
+# - Alt+P, Alt+A, Return, with a print server that takes the job at once,
+#   and with one that keeps it waiting: printed, then copied and closed.
+# Usage: keys_in_order_wayland.sh QUARVEL SAMPLES_FOLDER DELAY_MS
+# CUPS_SERVER must name the test's print server (tests/print/cups_server.sh).
+set -euo pipefail
+quarvel=$(realpath "$1")
+samples=$(realpath "$2")
+delay=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../shared/desktop_test.sh"
+source "$here/../clipboard/sway_session.sh"
+server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
+resume_server() { kill -CONT "$server" 2>/dev/null || true; }
+trap 'resume_server; keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    # What reached the program last, from its own Wayland log.
+    [ -f "${log:-}" ] && grep -aE 'wl_keyboard@[0-9]+\.(key|enter|leave)' "$log" | tail -n 12 >&2
+    exit 1
+}
+
+start_sway "$quarvel"
+session_samples "$samples"
+since=$work/since  # older than any printout
+touch -d '-1 hour' "$since"
+passed=0
+
+# start: the program, natively, with the keyboard, "Brumm's Large Sprite
+# Routine" picked, the clipboard another program's.
+# The compositor gives the program a new keyboard for each call of wtype;
+# keys sent before the program has taken it up (wtype's pause for that,
+# 0.4 s, can be too short on a busy machine), or after wtype has let it go,
+# are lost. The program's own Wayland log says which presses came: those that
+# did not are typed again, with the modifiers held then. (A modifier comes
+# as the keyboard's state, not as a key; keys held while the focus moves come
+# with the focus: only the presses of keys are counted.)
+log=$run/program.log
+presses_come() { grep -cE 'wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)' "$log" 2>/dev/null || true; }
+# rest_of N WTYPE_ARGS: the arguments that type what follows the first N presses.
+rest_of() {
+    python3 - "$@" <<'PY'
+import sys
+came, args = int(sys.argv[1]), sys.argv[2:]
+options, strokes = [], []
+for i in range(0, len(args), 2):
+    (options if args[i] in ("-d", "-s") else strokes).append(args[i : i + 2])
+held, presses = [], 0
+for at, (what, key) in enumerate(strokes):
+    if what == "-k":
+        if presses == came:
+            rest = [["-M", h] for h in held] + strokes[at:]
+            print(" ".join(word for pair in options + rest for word in pair))
+            break
+        presses += 1
+    if what == "-M":
+        held.append(key)
+    elif what == "-m" and key in held:
+        held.remove(key)
+PY
+}
+keys_sure() {
+    local args=("$@") before expected came
+    for _ in 1 2 3; do
+        before=$(presses_come)
+        expected=$(printf '%s\n' "${args[@]}" | grep -cx -- '-k')
+        keys "${args[@]}"
+        wait_for eval '[ $(($(presses_come) - before)) -ge "$expected" ]' && return 0
+        came=$(($(presses_come) - before))
+        read -r -a args <<<"$(rest_of "$came" "${args[@]}")"
+    done
+    fail "the keys $* never all reached the program"
+}
+
+start() {
+    (cd "$work" && as_user_exec QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 CUPS_SERVER="$CUPS_SERVER" "$bin/quarvel" \
+        2>"$log") &
+    qpid=$!
+    pids+=("$qpid")
+    wait_for window_named Quarvel || fail "the main window did not appear"
+    wait_for window_focused Quarvel || fail "the main window did not take the keyboard focus"
+    keys_sure -k Tab -k Home
+    as_user wl-copy 'not the routine'
+    wait_for eval '[ "$(as_user timeout 5 wl-paste -n 2>/dev/null)" = "not the routine" ]' ||
+        fail "another program's copy did not take the clipboard"
+    rm -f "$(printouts)"/*.pdf
+}
+type_keys() { keys_sure -d "$delay" "$@"; }
+no_box() { no_window_named "Clip Borad" && [ "$(swaymsg_tree | grep -c '"name": "Quarvel"')" -eq 1 ]; }
+copied_and_closed() {
+    wait_for clipboard_is "$work/Large.txt" || fail "$1: the clipboard does not hold the routine"
+    wait_for no_box || fail "$1: a box is left open"
+}
+printed() { printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "$1: nothing printed"; }
+quit() {
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
+    keys_sure -M alt -k q -m alt
+    expect_exit_0
+}
+
+start
+type_keys -M alt -k a -m alt -k Return
+copied_and_closed "Alt+A Return"
+quit
+echo "ok: natively on Wayland, Alt+A then Return $delay ms later: copied, and the confirmation closed"
+passed=$((passed + 1))
+
+start
+type_keys -M alt -k a -m alt -k Return -M alt -k p -m alt
+copied_and_closed "Alt+A Return Alt+P"
+printed "Alt+A Return Alt+P"
+quit
+echo "ok: Alt+A, Return, Alt+P: copied, closed, printed"
+passed=$((passed + 1))
+
+start
+type_keys -M alt -k a -m alt -k Return -M alt -k q -m alt
+expect_exit_0
+wait_for clipboard_is "$work/Large.txt" || fail "Alt+A Return Alt+Q: the copy is not kept after the end"
+echo "ok: Alt+A, Return, Alt+Q: copied, closed, and the program ended"
+passed=$((passed + 1))
+
+for server_is in quick stopped; do
+    start
+    [ "$server_is" = quick ] || kill -STOP "$server"
+    type_keys -M alt -k p -m alt -M alt -k a -m alt -k Return
+    if [ "$server_is" = stopped ]; then
+        sleep 1  # the keys are typed while the job waits
+        resume_server
+    fi
+    printed "Alt+P Alt+A Return ($server_is server)"
+    copied_and_closed "Alt+P Alt+A Return ($server_is server)"
+    quit
+    echo "ok: Alt+P, Alt+A, Return with a $server_is print server: printed, copied, closed"
+    passed=$((passed + 1))
+done
+echo "$passed passed, 0 failed"
