@@ -6,15 +6,15 @@
 
 namespace platform::qt {
 
-// Takes the user's clicks and keys away from every window but one (none:
-// from every window) for as long as it lives, as a modal window would; the
+// Takes the user's clicks and keys away from every window but one for as
+// long as it lives, as a modal window would; the
 // windows still repaint and can be closed. Input from the window system
 // reaches a window's QWindow before its widgets: the allowed window's own is
 // let through too, and keys at that level are left to the key catcher
 // (KeyCatcher), which holds them.
 class InputBlocker final : public QObject {
 public:
-    explicit InputBlocker(QWidget* allowed = nullptr);
+    explicit InputBlocker(QWidget* allowed);
     ~InputBlocker() override;
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;

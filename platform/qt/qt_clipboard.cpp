@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "keeper/protocol.h"
-#include "platform/qt/input_blocker.h"
 #include "platform/qt/keeper_process.h"
 #include "platform/x11/x11_clipboard.h"
 #include "routines/loader.h"
@@ -45,16 +44,14 @@ std::string NewToken() {
     return token;
 }
 
-// Lets the window system's events in for a moment. The user's clicks are
-// kept from every window meanwhile; the keys typed are held by the key
-// catcher (key_catcher.h), which gives them on in order once the copy's box
-// is in front: Alt+A then Return, however fast, confirms and closes.
+// Lets the window system's events in for a moment, the user's input left
+// waiting: the keys typed meanwhile reach the key catcher once the copy's box
+// is open, and go to it in order (key_catcher.h).
 void WaitForWindowSystem() {
-    const InputBlocker blocker;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kWindowSystemWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         usleep(5000);
     }
 }

@@ -160,10 +160,15 @@ sys.exit(0 if owner else 1)
 PY
 }
 wait_for manager_runs || fail "xfce4-clipman did not take up its work"
-copy_and_quit alt+q
+said=$(temporary_folder)/said
+copy_and_quit alt+q 2>"$said"
 clipboard_is "$work/Large.txt" || fail "after Quit, with a clipboard manager running, the clipboard does not hold the routine"
 [ "$(keepers)" -eq 1 ] || fail "$(keepers) keepers run beside a manager that did not answer, not one"
-# A second for the manager's answer; Qt's own wait for it would be five.
-[ "$quit_ms" -lt 4000 ] || fail "quitting took $quit_ms ms: the program waited on the manager"
-echo "ok: with a clipboard manager that does not answer, the routine is kept all the same (quit in $quit_ms ms)"
+# A second for the manager's answer; Qt's own wait for it would be five, and
+# Qt says so when it gives up (whatever the machine's pace, so that the test
+# asks that, not the time).
+grep -q "clipboard manager in a reasonable time" "$said" &&
+    fail "the program waited on the manager as Qt does: $(grep "clipboard manager" "$said")"
+[ "$quit_ms" -lt $((4000 * patience)) ] || fail "quitting took $quit_ms ms: the program waited on the manager"
+echo "ok: with a clipboard manager that does not answer, the routine is kept all the same, without Qt's wait (quit in $quit_ms ms)"
 echo "7 passed, 0 failed"
