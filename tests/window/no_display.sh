@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Started where no display can be reached, the program says so in one line,
+# naming what it tried, and ends with exit status 1, as its manual page says
+# (the toolkit alone would abort, status 134).
+# Usage: no_display.sh QUARVEL
+set -euo pipefail
+quarvel=$(realpath "$1")
+source "$(dirname "$0")/../shared/desktop_test.sh"
+work=$(temporary_folder)
+# A Wayland client says so itself when it has no runtime folder: it has one.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(temporary_folder)}
+# Names that nothing answers on: an X display and a Wayland socket of no one's.
+x_display=":$((RANDOM % 1000 + 5000))"
+while [ -e "/tmp/.X11-unix/X${x_display#:}" ]; do x_display=":$((RANDOM % 1000 + 5000))"; done
+socket="quarvel-nobody-$$"
+passed=0
+while IFS='|' read -r name variables says; do
+    code=0
+    # shellcheck disable=SC2086  # the variables are words
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $variables timeout 30 "$quarvel") \
+        >"$work/out" 2>"$work/err" || code=$?
+    [ "$code" -eq 1 ] || fail "$name: the exit status is $code, not 1: $(head -3 "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: not one line: $(cat "$work/err")"
+    [ "$(cat "$work/err")" = "quarvel: cannot start: no display could be reached ($says)" ] ||
+        fail "$name: it says: $(cat "$work/err")"
+    echo "ok: $name: exit status 1, and \"$(cat "$work/err")\""
+    passed=$((passed + 1))
+done <<CASES
+no display named||neither WAYLAND_DISPLAY nor DISPLAY is set
+an X display nobody serves|DISPLAY=$x_display|tried DISPLAY=$x_display
+a Wayland socket nobody serves|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket|tried QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=$socket
+CASES
+echo "$passed passed, 0 failed"
