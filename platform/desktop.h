@@ -74,12 +74,19 @@ struct ControlSpec {
 std::string AccessibleName(const ControlSpec& control);
 
 // A window declared as data; controls are listed in tab order.
+// What a screen reader calls a window, and so how it reads it when it opens.
+enum class WindowRole {
+    Frame,   // an application's own window: its title is read
+    Dialog,  // a window of a moment: its title and its labels are read
+};
+
 struct WindowSpec {
     std::string name;
     std::string caption;
     int clientWidth = 0, clientHeight = 0;  // twips
     std::optional<Rgb> backColor;
     FrameStyle frame = FrameStyle::Sizable;
+    WindowRole role = WindowRole::Frame;
     std::string icon;  // the name of an icon resource; empty for none
     std::vector<ControlSpec> controls;
 

@@ -12,11 +12,12 @@
 namespace platform::qt {
 namespace {
 
-// A window is a frame to a screen reader (a plain top-level widget would be
-// a "filler"), named by its caption.
+// A window is a frame or a dialog to a screen reader, as its table says (a
+// plain top-level widget would be a "filler"), named by its caption.
 QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
-    if (auto* form = dynamic_cast<FormWidget*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
-    return nullptr;
+    auto* form = dynamic_cast<FormWidget*>(object);
+    if (form == nullptr) return nullptr;
+    return new QAccessibleWidget(form, form->Role() == WindowRole::Dialog ? QAccessible::Dialog : QAccessible::Window);
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }
 
 QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers)
-    : FormWindow(desktop, std::move(handlers)), form_(std::make_unique<FormWidget>([this] { OnClosedBySystem(); })) {
+    : FormWindow(desktop, std::move(handlers)), form_(std::make_unique<FormWidget>(spec.role, [this] { OnClosedBySystem(); })) {
     const double dpi = desktop.DotsPerInch();
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));

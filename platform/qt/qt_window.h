@@ -16,12 +16,15 @@ class QtDesktop;
 // closes it.
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(std::function<void()> closed) : closed_(std::move(closed)) {}
+    FormWidget(WindowRole role, std::function<void()> closed) : role_(role), closed_(std::move(closed)) {}
+
+    WindowRole Role() const { return role_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    WindowRole role_;
     std::function<void()> closed_;
 };
 

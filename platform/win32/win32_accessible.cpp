@@ -31,10 +31,19 @@ void AccessibleNames::Name(HWND control, const std::string& name, const std::str
     }
 }
 
+void AccessibleNames::Role(HWND window, long role) {
+    if (service_ == nullptr || window == nullptr) return;
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = role;
+    service_->SetHwndProp(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, value);
+}
+
 void AccessibleNames::Forget(HWND control) {
     if (service_ == nullptr || control == nullptr) return;
-    MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-    service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, given, 2);
+    MSAAPROPID given[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION, PROPID_ACC_ROLE};
+    service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, given, 3);
 }
 
 }  // namespace platform::win32

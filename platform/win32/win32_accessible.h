@@ -21,6 +21,8 @@ public:
     AccessibleNames& operator=(const AccessibleNames&) = delete;
 
     void Name(HWND control, const std::string& name, const std::string& description);
+    // A window's role (ROLE_SYSTEM_DIALOG, say) in place of the one Windows gives it.
+    void Role(HWND window, long role);
     // Before the control goes (or once it has gone): what was given for it.
     void Forget(HWND control);
 

@@ -1,8 +1,11 @@
 #include "platform/win32/win32_window.h"
 
+#include <oleacc.h>
+
 #include <stdexcept>
 #include <utility>
 
+#include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_picture.h"
@@ -54,6 +57,11 @@ void Win32Window::Build(const WindowSpec& spec) {
     }
     icon_ = spec.icon.empty() ? std::wstring() : ResourceName(spec.icon);
     SetIcons();
+    // A dialog to a screen reader (About): its title and labels are read as
+    // it opens.
+    if (spec.role == WindowRole::Dialog && win32Desktop_.Names() != nullptr) {
+        win32Desktop_.Names()->Role(hwnd_.get(), ROLE_SYSTEM_DIALOG);
+    }
 
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
@@ -84,8 +92,10 @@ void Win32Window::TearDown() noexcept {
     win32Desktop_.Remove(this);
     // 2. No message the window gets from here on reaches this object.
     if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
-    // 3. The controls, each with its child window, font and brush.
+    // 3. The controls, each with its child window, font and brush; what the
+    // screen reader was told of the window.
     controls_.clear();
+    if (hwnd_ && win32Desktop_.Names() != nullptr) win32Desktop_.Names()->Forget(hwnd_.get());
     // 4. The window itself, then the icons and brush it drew with.
     hwnd_.reset();
     bigIcon_.reset();

@@ -38,11 +38,15 @@ def windows():
     return [window for window in app if window is not None] if app is not None else []
 
 
-def frame(name):
+def window_of(name, role):
     for window in windows():
-        if window.getRole() == pyatspi.ROLE_FRAME and window.name == name:
+        if window.getRole() == role and window.name == name:
             return window
     return None
+
+
+def frame(name):
+    return window_of(name, pyatspi.ROLE_FRAME)
 
 
 def named(window, role, name):

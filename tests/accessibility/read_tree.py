@@ -9,7 +9,7 @@ import sys
 
 import pyatspi
 
-from atspi_tree import descendants, frame, named, wait_for
+from atspi_tree import descendants, frame, named, wait_for, window_of
 
 folder = sys.argv[1]
 failures = 0
@@ -31,7 +31,7 @@ seen = sorted((pyatspi.Accessible.getRoleName(node), node.name) for node in desc
 print("tree:", seen, flush=True)
 expected = [
     (pyatspi.ROLE_IMAGE, "Banner"),
-    (pyatspi.ROLE_TEXT, "Routine text"),
+    (pyatspi.ROLE_TEXT, "Routine"),
     (pyatspi.ROLE_LIST, "Routines"),
     (pyatspi.ROLE_PUSH_BUTTON, "Add to Clip Board"),
     (pyatspi.ROLE_PUSH_BUTTON, "Print Routine"),
@@ -41,7 +41,7 @@ expected = [
 for role, name in expected:
     node = named(main, role, name)
     check(node is not None, "%s named \"%s\"" % (role, name))
-for name in ("Banner", "Routine text", "Routines"):
+for name in ("Banner", "Routine", "Routines"):
     node = next((n for n in descendants(main) if n.name == name), None)
     check(node is not None and node.description != "", "\"%s\" has a description" % name)
 
@@ -59,15 +59,15 @@ check("Toggle" in names, "an entry's actions: %s" % names)
 actions.doAction(names.index("Toggle"))
 with open(folder + "/rand.txt", newline="") as routine:
     wanted = routine.read().replace("\r\n", "\n").replace("\r", "\n")
-text = named(main, pyatspi.ROLE_TEXT, "Routine text").queryText()
+text = named(main, pyatspi.ROLE_TEXT, "Routine").queryText()
 shown = wait_for(lambda: text.getText(0, -1) if text.getText(0, -1).startswith(wanted[:20]) else None)
 check(shown is not None and shown.rstrip("\n") == wanted.rstrip("\n"),
       "picked through the accessibility bus, the text box's text is rand.txt")
 
-# About, through the button's action: a frame "Form2" with its labels.
+# About, through the button's action: a dialog "Form2" with its labels.
 named(main, pyatspi.ROLE_PUSH_BUTTON, "About").queryAction().doAction(0)
-about = wait_for(lambda: frame("Form2"))
-check(about is not None, "About opens a frame named \"Form2\"")
+about = wait_for(lambda: window_of("Form2", pyatspi.ROLE_DIALOG))
+check(about is not None, "About opens a dialog named \"Form2\"")
 if about is not None:
     for caption in ("Created by - Dravik", "Special Thanks", "Tessoly", "All of the authors of there routines"):
         check(named(about, pyatspi.ROLE_LABEL, caption) is not None, "a label named \"%s\"" % caption)

@@ -1,6 +1,7 @@
 #include <doctest/doctest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -605,13 +606,14 @@ TEST_CASE("x11: a program that takes the clipboard back at once makes every copy
 TEST_CASE("screen readers: the windows are named by their captions, every control by its table") {
     MainWindow main;
     CHECK(main.widget->accessibleName() == "Quarvel");
+    CHECK(QAccessible::queryAccessibleInterface(main.widget)->role() == QAccessible::Window);
     struct Expected {
         const char* control;
         QString name;
         bool described;
     };
     const Expected controls[] = {
-        {"Picture1", "Banner", true},      {"rouTxt", "Routine text", true},
+        {"Picture1", "Banner", true},      {"rouTxt", "Routine", true},
         {"Routines", "Routines", true},    {"Command1", "Add to Clip Board", false},
         {"Command2", "About", false},      {"Command3", "Quit", false},
         {"Print", "Print Routine", false},
@@ -628,6 +630,8 @@ TEST_CASE("screen readers: the windows are named by their captions, every contro
         if (window->objectName() == "Form2") about = window;
     REQUIRE(about != nullptr);
     CHECK(about->accessibleName() == "Form2");
+    // A dialog, whose labels a screen reader reads as it opens.
+    CHECK(QAccessible::queryAccessibleInterface(about)->role() == QAccessible::Dialog);
     for (const platform::ControlSpec& row : Form2::Layout().controls) {
         CAPTURE(row.name);
         const auto* widget = about->findChild<QWidget*>(QString::fromStdString(row.name));

@@ -536,7 +536,7 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
         const wchar_t* name;
     };
     const Expected expected[] = {
-        {"Picture1", L"Banner"}, {"rouTxt", L"Routine text"}, {"Command1", L"Add to Clip Board"},
+        {"Picture1", L"Banner"}, {"rouTxt", L"Routine"}, {"Command1", L"Add to Clip Board"},
         {"Command2", L"About"},  {"Command3", L"Quit"},       {"Print", L"Print Routine"},
     };
     std::vector<HWND> children;

@@ -14,6 +14,8 @@ platform::WindowSpec MakeLayout() {
         .clientHeight = 4110,
         .backColor = std::nullopt,
         .frame = platform::FrameStyle::FixedSingle,
+        // A screen reader reads the credits as the window opens.
+        .role = platform::WindowRole::Dialog,
         .icon = "",
         .controls = {},
     };

@@ -32,7 +32,7 @@ platform::WindowSpec MakeLayout() {
 
     ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, kBannerLine);
     rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
-    rouTxt.accessibleName = "Routine text";
+    rouTxt.accessibleName = "Routine";
     rouTxt.accessibleDescription =
         "The picked routine's text, which can be edited; Add to Clip Board copies it and Print Routine prints it";
 

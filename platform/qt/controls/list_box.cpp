@@ -3,6 +3,7 @@
 // the selected entry is clicked again; moving the focus into it selects
 // nothing and clicks nothing.
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QKeyEvent>
@@ -93,6 +94,14 @@ protected:
                                (event->key() == Qt::Key_Down || event->key() == Qt::Key_Home);
         if (firstPick) {
             setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            // The entry was current already: Qt tells the screen reader of
+            // its selection alone, which it does not speak. The focus on it
+            // it speaks, as for every other entry picked.
+            if (QAccessible::isActive()) {
+                QAccessibleEvent focus(this, QAccessible::Focus);
+                focus.setChild(0);
+                QAccessible::updateAccessibility(&focus);
+            }
             return;
         }
         QListWidget::keyPressEvent(event);
