@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -94,5 +95,7 @@ int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept {
 }
 
 int TwipsToPixels(int twips, double dotsPerInch) { return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0)); }
+
+double FontScale(double userFontPoints) { return std::max(1.0, userFontPoints / kLayoutFontPoints); }
 
 }  // namespace platform

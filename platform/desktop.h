@@ -224,4 +224,15 @@ inline constexpr std::string_view kErrorTitle = "Quarvel";
 // Device pixels for a length in twips at the given dots per inch.
 int TwipsToPixels(int twips, double dotsPerInch);
 
+// The windows' tables were drawn for a desktop font of this size. A user's
+// larger font scales every position and size in twips, and every font size
+// a table names, by its ratio to this one, exactly as a screen of more dots
+// per inch does; the controls' own font is the user's. At this size, or a
+// smaller one, the layout is as drawn.
+inline constexpr double kLayoutFontPoints = 9;
+
+// The ratio of the user's font to the layout's, at least 1 (1 when the size
+// is unknown).
+double FontScale(double userFontPoints);
+
 }  // namespace platform

@@ -13,7 +13,7 @@ test_packages=(clang-format doctest-dev xvfb xauth xdotool xclip imagemagick pas
     cups poppler-utils wine64 icoutils file x11-utils clang libfuzzer-14-dev
     at-spi2-core python3-pyatspi dbus-x11 xfce4-clipman man-db debhelper devscripts lintian dpkg-dev fakeroot
     sway xwayland wtype wl-clipboard grim kwin-wayland plasma-wayland-protocols mutter
-    python3-gi wine32:i386 libcups2:i386
+    python3-gi wine32:i386 libcups2:i386 qt6ct tesseract-ocr tesseract-ocr-eng
     qemu-user-static)
 windows_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3)
 

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_control.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 
 namespace platform::qt {
@@ -20,6 +21,14 @@ QFont ToQFont(const FontSpec& spec, const QFont& platformDefault) {
     // No face named, monospaced: the platform's own monospaced font.
     if (spec.face.empty() && spec.fallback == FontFamily::Monospace) {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        // A desktop's theme may give a proportional face as its fixed one
+        // (qt6ct does, where the user set only the general font): monospaced
+        // all the same.
+        if (!QFontInfo(font).fixedPitch()) {
+            font.setFamily(QStringLiteral("monospace"));
+            font.setStyleHint(QFont::TypeWriter);
+            font.setFixedPitch(true);
+        }
         if (spec.points > 0) font.setPointSizeF(spec.points);
         if (font.weight() != spec.weight) font.setWeight(static_cast<QFont::Weight>(spec.weight));
         return font;
@@ -66,7 +75,11 @@ void QtControl::Place(double dpi) {
     widget_.setObjectName(ToQString(spec_.name));
     widget_.setAccessibleName(ToQString(AccessibleName(spec_)));
     widget_.setAccessibleDescription(ToQString(spec_.accessibleDescription));
-    if (spec_.font) widget_.setFont(ToQFont(*spec_.font, widget_.font()));
+    if (spec_.font) {
+        FontSpec font = *spec_.font;
+        font.points *= fontScale_;  // a size the table names grows with the user's font
+        widget_.setFont(ToQFont(font, widget_.font()));
+    }
     widget_.setGeometry(TwipsToPixels(spec_.bounds.left, dpi), TwipsToPixels(spec_.bounds.top, dpi),
                         TwipsToPixels(spec_.bounds.width, dpi), TwipsToPixels(spec_.bounds.height, dpi));
 }

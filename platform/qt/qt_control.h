@@ -32,14 +32,17 @@ protected:
 };
 
 // Where the Qt backend makes a control: a child of its window's widget,
-// placed at the window's DPI. A maker (controls/) makes its control and hands
-// it over with Add.
+// placed at the window's DPI, which is the screen's scaled with the user's
+// font (FontScale), as the fonts its table names are. A maker (controls/)
+// makes its control and hands it over with Add.
 class QtControlSite {
 public:
-    QtControlSite(QWidget* form, double dpi, ControlKeeper& keeper) : form_(form), dpi_(dpi), keeper_(keeper) {}
+    QtControlSite(QWidget* form, double dpi, double fontScale, ControlKeeper& keeper)
+        : form_(form), dpi_(dpi), fontScale_(fontScale), keeper_(keeper) {}
 
     QWidget* Form() const { return form_; }
     double Dpi() const { return dpi_; }
+    double FontScale() const { return fontScale_; }
     ControlKeeper& Keeper() const { return keeper_; }
 
     // Places the control at the window's DPI; from then on the window owns it.
@@ -48,6 +51,7 @@ public:
 private:
     QWidget* form_;
     double dpi_;
+    double fontScale_;
     ControlKeeper& keeper_;
 };
 
@@ -80,7 +84,7 @@ public:
 protected:
     // widget: the control itself, as its Qt class.
     QtControl(QWidget& widget, const ControlSpec& spec, const QtControlSite& site)
-        : spec_(spec), widget_(widget), keeper_(site.Keeper()) {}
+        : spec_(spec), widget_(widget), keeper_(site.Keeper()), fontScale_(site.FontScale()) {}
 
     // The control clicked: the window runs its handler.
     void Click() const { keeper_.Clicked(*this); }
@@ -90,6 +94,7 @@ protected:
 private:
     QWidget& widget_;
     ControlKeeper& keeper_;
+    double fontScale_;
 };
 
 // The control's own colours, where its row gives any: the background in the

@@ -16,8 +16,10 @@
 // - SystemColor::ActiveTitleBarText: Linux desktops do not tell Qt their
 //   title-bar text colour; it is white, its classic value, which reads on
 //   the list's dark grey.
-// - Screen DPI: controls are placed by twips at the screen's DPI; the
-//   picture is shown at its own size.
+// - Screen DPI and the desktop's font: controls are placed by twips at the
+//   screen's DPI, scaled with the user's font against the 9 points the
+//   windows were drawn for (FontScale), as the font sizes the tables name
+//   are; the picture is shown at its own size, scaled with the user's font.
 // - Clipboard: the window system cannot say whether it took the text, so it
 //   is read back, and asked a moment later; error 521 when it did not. On
 //   X11 a program's clipboard ends with it: at the end the text goes to a
@@ -68,6 +70,12 @@ QtDesktop::QtDesktop() {
     // The program ends only by "Quit" or by closing the main window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallFormAccessibility();
+}
+
+double QtDesktop::FontScale() const {
+    const QFont font = QApplication::font();
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / DotsPerInch();
+    return platform::FontScale(points);
 }
 
 double QtDesktop::DotsPerInch() const {

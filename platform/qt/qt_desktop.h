@@ -21,8 +21,10 @@ public:
     std::unique_ptr<Printer> DefaultPrinter() override;
     int Run(Window& mainWindow) override;
 
-    // Dots per inch that twips are scaled with.
+    // The screen's dots per inch, and the user's font against the one the
+    // windows were drawn for: twips are scaled with both.
     double DotsPerInch() const;
+    double FontScale() const;
 
 protected:
     void EndEventLoop() override;

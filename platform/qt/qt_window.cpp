@@ -30,8 +30,11 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }
 
 QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers)
-    : FormWindow(desktop, std::move(handlers)), form_(std::make_unique<FormWidget>(spec.role, [this] { OnClosedBySystem(); })) {
-    const double dpi = desktop.DotsPerInch();
+    : FormWindow(desktop, std::move(handlers)),
+      form_(std::make_unique<FormWidget>(spec.role, [this] { OnClosedBySystem(); })) {
+    // Twips at the screen's DPI, scaled with the user's font.
+    const double fontScale = desktop.FontScale();
+    const double dpi = desktop.DotsPerInch() * fontScale;
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
     form_->setAccessibleName(ToQString(spec.caption));
@@ -51,7 +54,7 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
     }
 
     controls_.reserve(spec.controls.size());
-    QtControlSite site(form_.get(), dpi, *this);
+    QtControlSite site(form_.get(), dpi, fontScale, *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }

@@ -45,7 +45,7 @@ namespace platform::win32 {
 
 Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
                            DWORD exStyle, const std::wstring& caption, Naming naming)
-    : spec_(spec), names_(site.Names()) {
+    : spec_(spec), names_(site.Names()), fontScale_(site.FontScale()) {
     if (spec.foreColor) foreColor_ = ToColorRef(*spec.foreColor);
     if (spec.foreColor && spec.backColor && std::holds_alternative<SystemColor>(*spec.foreColor)) {
         foreColor_ = Readable(foreColor_, ToColorRef(*spec.backColor));
@@ -93,7 +93,7 @@ void Win32Control::Place(double dpi) {
     const RECT r = Bounds(dpi);
     SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SetFont(MakeFont(spec_.font.value_or(FontSpec{}), dpi));
+    SetFont(MakeFont(spec_.font.value_or(FontSpec{}), dpi, fontScale_));
 }
 
 void Win32Control::SetFont(OwnedFont font) {

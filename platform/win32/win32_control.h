@@ -37,13 +37,17 @@ protected:
 // control and hands it over with Add.
 class Win32ControlSite {
 public:
-    Win32ControlSite(HWND form, AccessibleNames* names, double dpi, COLORREF formBack, ControlKeeper& keeper)
-        : form_(form), names_(names), dpi_(dpi), formBack_(formBack), keeper_(keeper) {}
+    Win32ControlSite(HWND form, AccessibleNames* names, double dpi, double fontScale, COLORREF formBack,
+                     ControlKeeper& keeper)
+        : form_(form), names_(names), dpi_(dpi), fontScale_(fontScale), formBack_(formBack), keeper_(keeper) {}
 
     HWND Form() const { return form_; }
     AccessibleNames* Names() const { return names_; }
     int NextId() { return nextId_++; }
+    // The window's DPI for twips: its monitor's, scaled with the user's font
+    // (FontScale), which the controls' own font already is.
     double Dpi() const { return dpi_; }
+    double FontScale() const { return fontScale_; }
     COLORREF FormBack() const { return formBack_; }  // the window's background
 
     // Places the control at the window's DPI; from then on the window owns it.
@@ -53,6 +57,7 @@ private:
     HWND form_;
     AccessibleNames* names_;
     double dpi_;
+    double fontScale_;
     COLORREF formBack_;
     ControlKeeper& keeper_;
     int nextId_ = 100;
@@ -114,6 +119,9 @@ protected:
     // The control's place and size in device pixels at the DPI.
     RECT Bounds(double dpi) const;
     HFONT Font() const { return font_.get(); }
+    // The user's font against the layout's: the window's DPI is this much
+    // the monitor's.
+    double FontScale() const { return fontScale_; }
     void SetFont(OwnedFont font);
 
     std::string WindowCaption() const;
@@ -126,6 +134,7 @@ private:
     void Subclass();
 
     AccessibleNames* names_;
+    double fontScale_;
     OwnedWindow nameLabel_;  // Naming::Label only
     OwnedFont font_;
     OwnedBrush backBrush_;  // its own background, if it has one

@@ -18,11 +18,13 @@
 // - SystemColor::ActiveTitleBarText: the theme's title-bar text colour
 //   unless it would not read on the list's dark grey (it is black on current
 //   Windows); then white.
-// - Screen DPI: the program is aware of each monitor's DPI (version 2; of
-//   the system's where Windows lacks the calls, which are looked up at run
-//   time, win32_dpi.cpp) and places everything by twips at its window's DPI,
-//   again when the window moves to a monitor of another (WM_DPICHANGED); the
-//   picture is scaled with it, as every length is.
+// - Screen DPI and the desktop's font: the program is aware of each
+//   monitor's DPI (version 2; of the system's where Windows lacks the calls,
+//   which are looked up at run time, win32_dpi.cpp) and places everything by
+//   twips at its window's DPI, scaled with the user's message font against
+//   the 9 points the windows were drawn for (FontScale), again when the
+//   window moves to a monitor of another (WM_DPICHANGED); the picture is
+//   scaled with it, as every length is.
 // - Clipboard: none; Windows keeps the copy after the program ends.
 // - Printing: the text is laid out with GDI: a monospaced face, long lines
 //   cut into further lines, the page number at the foot of each page; on a
@@ -38,6 +40,7 @@
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_dpi.h"
+#include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
 #include "platform/win32/win32_text.h"
@@ -52,6 +55,7 @@ Win32Desktop::Win32Desktop() {
     HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    fontScale_ = platform::FontScale(-MessageFont(dpi_).lfHeight * 72.0 / dpi_);
     Win32Window::RegisterFormClass();
 }
 

@@ -31,8 +31,10 @@ public:
     void EndEventLoop() override;
     int Run(Window& mainWindow) override;
 
-    // Dots per inch that twips are scaled with.
+    // The system's dots per inch, and the user's font (Windows' message font)
+    // against the one the windows were drawn for: twips are scaled with both.
     double DotsPerInch() const { return dpi_; }
+    double FontScale() const { return fontScale_; }
     AccessibleNames* Names() { return names_.get(); }
 
     // Windows register themselves so that the message loop can give them
@@ -53,6 +55,7 @@ private:
     bool IsOurs(HWND window) const;
 
     double dpi_ = 96.0;
+    double fontScale_ = 1.0;
     bool oleStarted_ = false;
     std::unique_ptr<AccessibleNames> names_;  // after OLE has started
     Win32Window* main_ = nullptr;

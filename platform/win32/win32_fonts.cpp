@@ -51,8 +51,8 @@ std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault) 
 
 LOGFONTW MessageFont(double dpi) { return NonClientMetrics(dpi).lfMessageFont; }
 
-OwnedFont MakeFont(const FontSpec& spec, double dpi) {
-    LOGFONTW font = MessageFont(dpi);
+OwnedFont MakeFont(const FontSpec& spec, double dpi, double fontScale) {
+    LOGFONTW font = MessageFont(dpi / fontScale);
     const std::wstring face = FaceFor(spec, font.lfFaceName);
     std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
     std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);

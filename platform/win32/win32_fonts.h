@@ -22,7 +22,9 @@ std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault);
 LOGFONTW MessageFont(double dpi);
 
 // The font a row asks for at the DPI; what it leaves open is the message font's.
-OwnedFont MakeFont(const FontSpec& spec, double dpi);
+// A size the spec names at the DPI; else the message font's at the DPI over
+// the font scale (the monitor's: the user's font is its own size).
+OwnedFont MakeFont(const FontSpec& spec, double dpi, double fontScale = 1.0);
 
 // Measured on the window's device context, in device pixels.
 int TextWidth(HWND window, HFONT font, const std::wstring& text);

@@ -66,7 +66,8 @@ void Win32Window::Build(const WindowSpec& spec) {
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);
     controls_.reserve(spec.controls.size());
-    Win32ControlSite site(hwnd_.get(), win32Desktop_.Names(), dpi_, back.lbColor, *this);
+    Win32ControlSite site(hwnd_.get(), win32Desktop_.Names(), LayoutDpi(), win32Desktop_.FontScale(), back.lbColor,
+                          *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }
@@ -103,8 +104,13 @@ void Win32Window::TearDown() noexcept {
     ownBackBrush_.reset();
 }
 
+double Win32Window::LayoutDpi() const { return dpi_ * win32Desktop_.FontScale(); }
+
 SIZE Win32Window::FrameSize(double dpi) const {
-    RECT frame{0, 0, TwipsToPixels(clientTwips_.cx, dpi), TwipsToPixels(clientTwips_.cy, dpi)};
+    // The client area by twips, scaled with the user's font; the frame
+    // around it the system's at the monitor's DPI.
+    const double layout = dpi * win32Desktop_.FontScale();
+    RECT frame{0, 0, TwipsToPixels(clientTwips_.cx, layout), TwipsToPixels(clientTwips_.cy, layout)};
     AdjustForDpi(frame, style_, kExStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
@@ -124,7 +130,7 @@ void Win32Window::DpiChanged(double dpi, const RECT& suggested) {
     dpi_ = dpi;
     SetWindowPos(hwnd_.get(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const auto& control : controls_) control->Place(dpi);
+    for (const auto& control : controls_) control->Place(LayoutDpi());
     SetIcons();
     InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }

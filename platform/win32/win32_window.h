@@ -28,8 +28,10 @@ public:
     void Hide() override;
 
     HWND Hwnd() const { return hwnd_.get(); }
-    // The DPI it is placed at.
+    // The monitor's DPI it is placed at; twips are placed at it scaled with
+    // the user's font.
     double Dpi() const { return dpi_; }
+    double LayoutDpi() const;
 
     static constexpr const wchar_t* kClassName = L"QuarvelForm";
     // Once, before the first window.

@@ -44,12 +44,13 @@ not_named_visible() { ! named_visible "$1"; }
 window_count() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 has_windows() { [ "$(window_count)" -eq "$1" ]; }
 
-# A private X server; -noreset so that it outlives each program's disconnect.
+# start_x [WIDTHxHEIGHT]: a private X server, 800x600 unless given;
+# -noreset so that it outlives each program's disconnect.
 start_x() {
     local displayfile
     displayfile=$(mktemp)
     temporaries+=("$displayfile")
-    Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -noreset -nolisten tcp 3>"$displayfile" 2>/dev/null &
     pids+=($!)
     wait_for test -s "$displayfile" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$displayfile")"

@@ -537,7 +537,7 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
     };
     const Expected expected[] = {
         {"Picture1", L"Banner"}, {"rouTxt", L"Routine"}, {"Command1", L"Add to Clip Board"},
-        {"Command2", L"About"},  {"Command3", L"Quit"},       {"Print", L"Print Routine"},
+        {"Command2", L"About"},  {"Command3", L"Quit"},  {"Print", L"Print Routine"},
     };
     std::vector<HWND> children;
     for (HWND child = GetWindow(main, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))

@@ -14,7 +14,13 @@ public:
     PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, const QtControlSite& site)
         : QLabel(site.Form()), QtControl(*this, spec, site) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setPixmap(QPixmap(":/" + ToQString(kind.picture)));
+        // At its own size; with a desktop font larger or smaller than the
+        // layout's, as much larger or smaller as every length is.
+        QPixmap picture(":/" + ToQString(kind.picture));
+        if (site.FontScale() != 1.0) {
+            picture = picture.scaled(picture.size() * site.FontScale(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        setPixmap(picture);
     }
 
     ControlRef Ref() override { return static_cast<platform::PictureBox*>(this); }

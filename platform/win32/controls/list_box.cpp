@@ -73,14 +73,14 @@ private:
                             .scrollBarWidth = MetricForDpi(SM_CXVSCROLL, dpi),
                             .entries = count};
         FontSpec trying = spec_.font.value_or(FontSpec{});
-        if (trying.points <= 0) trying.points = -MessageFont(dpi).lfHeight * 72.0 / dpi;
+        if (trying.points <= 0) trying.points = -MessageFont(dpi / FontScale()).lfHeight * 72.0 / dpi;
         const double start = trying.points;
         double inControl = start;  // the size of the font the control has
         const auto setSize = [&](double points) {
             if (points == inControl) return;
             FontSpec sized = trying;
             sized.points = points;
-            SetFont(MakeFont(sized, dpi));
+            SetFont(MakeFont(sized, dpi, FontScale()));
             inControl = points;
         };
         const double fitting = FitListFont(start, room, [&](double points) {

@@ -1,0 +1,118 @@
+// The windows at the user's desktop font, as a desktop sets it: run by CTest
+// at 9, 11, 14 and 18 points, the font given through Debian's qt6ct platform
+// theme (QT_QPA_PLATFORMTHEME=qt6ct, a qt6ct.conf of the test's own), the size
+// in QUARVEL_TEST_DESKTOP_POINTS.
+
+#include <doctest/doctest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "main_window.h"
+#include "ui/about/form2.h"
+
+namespace {
+
+// The size CTest set the desktop's font to; 0 when it set none.
+double DesktopPoints() {
+    const char* points = std::getenv("QUARVEL_TEST_DESKTOP_POINTS");
+    return points != nullptr ? std::atof(points) : 0;
+}
+
+QString Shown(const std::string& caption) {
+    QString shown = QString::fromStdString(caption);
+    return shown.remove(QLatin1Char('&'));
+}
+
+// Whether the control stands where its twips say at the DPI, to a pixel.
+void CheckPlaced(const QWidget* widget, const platform::ControlSpec& control, double dpi) {
+    CAPTURE(control.name);
+    const QRect r = widget->geometry();
+    CHECK(std::abs(r.x() - platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
+    CHECK(std::abs(r.y() - platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
+    CHECK(std::abs(r.width() - platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
+}
+
+// The point size the list's entries get at the desktop font now.
+double ListPoints() {
+    MainWindow main;
+    return main.routines->font().pointSizeF();
+}
+
+}  // namespace
+
+TEST_CASE("desktop font: every caption, entry and label reads whole, and grows with the desktop's font") {
+    const double desktop = DesktopPoints();
+    if (desktop <= 0) {
+        MESSAGE("skipped: CTest runs this with a desktop font set through qt6ct");
+        return;
+    }
+    // The platform theme gave the program the desktop's font: the test is
+    // of that, not of Qt's own default.
+    REQUIRE(QApplication::font().pointSizeF() == doctest::Approx(desktop));
+    const double scale = std::max(1.0, desktop / platform::kLayoutFontPoints);
+    const double dpi = 96.0 * scale;
+
+    MainWindow main;
+    // The routine's text monospaced, whatever face the theme calls fixed.
+    const QFontMetrics mono(main.rouTxt->font());
+    CHECK(mono.horizontalAdvance("iiiiiiii") == mono.horizontalAdvance("WWWWWWWW"));
+    const platform::WindowSpec& layout = Form1::Layout();
+    CHECK(std::abs(main.widget->width() - platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
+    CHECK(std::abs(main.widget->height() - platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
+    for (const platform::ControlSpec& control : layout.controls) {
+        CheckPlaced(main.Control<QWidget>(control.name.c_str()), control, dpi);
+        if (!std::holds_alternative<platform::PushButtonKind>(control.kind)) continue;
+        // A button's caption, in the desktop's font, fits it whole.
+        const auto* button = main.Control<QPushButton>(control.name.c_str());
+        CHECK(button->font().pointSizeF() == doctest::Approx(desktop));
+        CHECK(button->sizeHint().width() <= button->width());
+        CHECK(button->text() == QString::fromStdString(control.text));
+    }
+    // The list's entries whole, and as much larger than at the layout's own
+    // font as the desktop's font is.
+    const QFontMetrics list(main.routines->font());
+    for (int row = 0; row < main.routines->count(); ++row) {
+        CAPTURE(main.routines->item(row)->text().toStdString());
+        CHECK(list.horizontalAdvance(main.routines->item(row)->text()) < main.routines->viewport()->width());
+    }
+    const double listPoints = main.routines->font().pointSizeF();
+    const QFont desktopFont = QApplication::font();
+    QFont layoutFont = desktopFont;
+    layoutFont.setPointSizeF(platform::kLayoutFontPoints);
+    QApplication::setFont(layoutFont);
+    const double layoutListPoints = ListPoints();
+    QApplication::setFont(desktopFont);
+    CAPTURE(listPoints);
+    CAPTURE(layoutListPoints);
+    CHECK(listPoints / layoutListPoints == doctest::Approx(scale).epsilon(0.1));
+    // The banner as much larger as every length.
+    CHECK(std::abs(main.Control<QLabel>("Picture1")->pixmap().width() - std::lround(390 * scale)) <= 1);
+
+    // About: every label whole in its box, in its size scaled with the desktop's font.
+    main.Press("Command2");
+    QWidget* about = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "Form2") about = window;
+    }
+    REQUIRE(about != nullptr);
+    for (const platform::ControlSpec& control : Form2::Layout().controls) {
+        auto* widget = about->findChild<QWidget*>(QString::fromStdString(control.name));
+        REQUIRE(widget != nullptr);
+        CheckPlaced(widget, control, dpi);
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && control.font) {
+            CAPTURE(control.name);
+            const QFontMetrics metrics(label->font());
+            CHECK(label->font().pointSizeF() == doctest::Approx(control.font->points * scale));
+            CHECK(metrics.horizontalAdvance(Shown(control.text)) <= label->width());
+            CHECK(metrics.height() <= label->height());
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) CHECK(button->sizeHint().width() <= button->width());
+    }
+}
