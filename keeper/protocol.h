@@ -77,6 +77,27 @@ enum ExitCode : int {
     kExitNotHeld = 4,
 };
 
+// How the keeper serves the text, target by target, on X11 and on Wayland
+// alike, as Quarvel's toolkit serves it while Quarvel runs: in UTF-8, or
+// in Latin-1 for the clients of X's oldest forms ("?" for a character Latin-1
+// lacks). On X11 the answer is given in the type named (Qt answers TEXT as
+// TEXT). The same table is the one the tests compare before and after Quit.
+enum class Encoding { Utf8, Latin1 };
+
+struct TextTarget {
+    const char* name;  // the X11 target, or the MIME type on Wayland
+    Encoding encoding;
+    const char* x11Type;  // the type of an X11 answer
+};
+
+inline constexpr TextTarget kTextTargets[] = {
+    {"UTF8_STRING", Encoding::Utf8, "UTF8_STRING"},
+    {"text/plain;charset=utf-8", Encoding::Utf8, "text/plain;charset=utf-8"},
+    {"text/plain", Encoding::Utf8, "text/plain"},
+    {"TEXT", Encoding::Latin1, "TEXT"},
+    {"STRING", Encoding::Latin1, "STRING"},
+};
+
 // The MIME type that marks a copy of Quarvel's on Wayland:
 // "application/x-quarvel-copy" with the copy's own token as a parameter. An
 // offer that lists it is that copy (or the keeper's, which keeps it).

@@ -50,8 +50,8 @@ namespace {
 
 // The number and description of the error being handled.
 std::pair<int, std::string> CurrentError() noexcept {
-    int number = 51;
-    std::string description = "Internal error";
+    int number = quarvel::kInternalError;
+    std::string description(quarvel::Describe(quarvel::kInternalError));
     try {
         throw;
     } catch (const quarvel::RuntimeError& e) {
@@ -59,10 +59,9 @@ std::pair<int, std::string> CurrentError() noexcept {
         description = e.Description();
     } catch (const std::bad_alloc&) {
         number = quarvel::kOutOfMemory;
-        description = "Out of memory";
+        description = quarvel::Describe(quarvel::kOutOfMemory);
     } catch (const std::exception& e) {
-        number = 51;
-        description = std::string("Internal error: ") + e.what();
+        description = quarvel::DescriptionOf(quarvel::kInternalError, e.what());
     } catch (...) {}
     return {number, description};
 }

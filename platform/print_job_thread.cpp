@@ -14,8 +14,7 @@ PrintJobThread::PrintJobThread(std::function<void()> run) : run_(std::move(run))
     try {
         thread_->thread = std::thread(run_);
     } catch (const std::system_error& e) {
-        throw quarvel::RuntimeError(quarvel::kPrinterError,
-                                    "Printer error: the print job cannot start (" + e.code().message() + ")");
+        quarvel::FailPrinting("the print job cannot start (" + e.code().message() + ")");
     }
 }
 

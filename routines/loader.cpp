@@ -20,9 +20,10 @@ std::string CurrentFolderName() {
     return ShownInMessage(DecodeUtf8OrWindows1252(name));
 }
 
-[[noreturn]] void Fail(int number, std::string_view what, const RoutineEntry& entry, std::string_view problem = {}) {
-    std::string text(what);
-    text += ": \"";
+// The error, naming the file and the folder it was looked for in, with the
+// problem found in it, if any.
+[[noreturn]] void Fail(ErrorNumber number, const RoutineEntry& entry, std::string_view problem = {}) {
+    std::string text = "\"";
     text += ShownInMessage(entry.FileName);
     text += "\" in the folder \"";
     text += CurrentFolderName();
@@ -31,7 +32,7 @@ std::string CurrentFolderName() {
         text += ' ';
         text += problem;
     }
-    throw RuntimeError(number, text);
+    quarvel::Fail(number, text);
 }
 
 // What a text box would have to lay out: the longest line, in characters,
@@ -71,24 +72,22 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
     const FileContents file = ReadRegularFile(entry.FileName, kMaxRoutineFileBytes);
     switch (file.kind) {
         case FileKind::Missing:
-            Fail(kFileNotFound, "File not found", entry);
+            Fail(kFileNotFound, entry);
         case FileKind::Regular:
             break;
         case FileKind::Folder:
-            Fail(kPathFileAccessError, "Path/File access error", entry, "is a folder, not a file");
+            Fail(kPathFileAccessError, entry, "is a folder, not a file");
         case FileKind::Unknown:
-            Fail(kPathFileAccessError, "Path/File access error", entry, file.problem);
+            Fail(kPathFileAccessError, entry, file.problem);
         case FileKind::Other:
-            Fail(kPathFileAccessError, "Path/File access error", entry,
-                 "is not a regular file (it is a pipe, a device or a socket)");
+            Fail(kPathFileAccessError, entry, "is not a regular file (it is a pipe, a device or a socket)");
     }
     const std::string limit = "a routine can be at most " + std::to_string(kMaxRoutineFileBytes) + " bytes (1 MiB)";
     if (file.moreThanSaid) {
-        Fail(kOutOfMemory, "Out of memory", entry,
-             "holds more than " + std::to_string(kMaxRoutineFileBytes) + " bytes; " + limit);
+        Fail(kOutOfMemory, entry, "holds more than " + std::to_string(kMaxRoutineFileBytes) + " bytes; " + limit);
     }
     if (file.size > kMaxRoutineFileBytes) {
-        Fail(kOutOfMemory, "Out of memory", entry, "is " + std::to_string(file.size) + " bytes long; " + limit);
+        Fail(kOutOfMemory, entry, "is " + std::to_string(file.size) + " bytes long; " + limit);
     }
     std::string text = DecodeRoutineBytes(file.bytes);
     // The text box draws a line of millions of characters with its letters
@@ -96,13 +95,13 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
     // under thousands of marks. Such a file is no routine.
     const Shape shape = ShapeOf(text);
     if (shape.longestLine > kMaxRoutineLineChars) {
-        Fail(kOutOfMemory, "Out of memory", entry,
+        Fail(kOutOfMemory, entry,
              "has a line " + std::to_string(shape.longestLine) + " characters long (line " +
                  std::to_string(shape.longestLineAt) + "); the text box shows lines of at most " +
                  std::to_string(kMaxRoutineLineChars) + " characters");
     }
     if (shape.longestJoin > kMaxJoiningRun) {
-        Fail(kOutOfMemory, "Out of memory", entry,
+        Fail(kOutOfMemory, entry,
              "has " + std::to_string(shape.longestJoin) + " combining marks on one character (line " +
                  std::to_string(shape.longestJoinAt) + "); the text box shows at most " +
                  std::to_string(kMaxJoiningRun) + " on a character");

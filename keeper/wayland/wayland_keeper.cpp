@@ -181,11 +181,18 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
     if (!WaitForMark(*control, mark)) return keeper::kExitNotHeld;
 
     Readers readers;
-    const bool taken = control->TakeClipboard(
-        // The X names are for X clients asking through XWayland; the mark
-        // says that this is still Quarvel's copy.
-        {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT", "STRING", mark},
-        [&](const std::string& type, int fd) { readers.Add(fd, type == "STRING" ? &latin1 : &text); });
+    // The text's targets (the X names for X clients asking through
+    // XWayland), and the mark, which says that this is still Quarvel's copy.
+    std::vector<std::string> offered;
+    for (const keeper::TextTarget& target : keeper::kTextTargets) offered.emplace_back(target.name);
+    offered.push_back(mark);
+    const bool taken = control->TakeClipboard(offered, [&](const std::string& type, int fd) {
+        bool narrow = false;
+        for (const keeper::TextTarget& target : keeper::kTextTargets) {
+            if (type == target.name) narrow = target.encoding == keeper::Encoding::Latin1;
+        }
+        readers.Add(fd, narrow ? &latin1 : &text);
+    });
     if (!taken || control->Replaced() || !Holds(*control, mark)) return keeper::kExitNotHeld;
     sayKept();
 

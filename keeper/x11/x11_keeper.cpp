@@ -29,6 +29,9 @@ class SelectionKeeper {
 public:
     SelectionKeeper(xcb_connection_t* x, const std::string& text, const std::string& latin1)
         : x_(x), text_(text), latin1_(latin1), window_(xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        for (const keeper::TextTarget& target : keeper::kTextTargets) {
+            targetsServed_.push_back({Atom(target.name), Atom(target.x11Type), &target});
+        }
         // Pieces of at most 256 KiB, or what the server takes in one request.
         piece_ =
             std::min<std::size_t>(256 * 1024, static_cast<std::size_t>(xcb_get_maximum_request_length(x)) * 4 - 1024);
@@ -129,20 +132,17 @@ private:
         if (!holding || !inTime || request.selection != clipboard_) {
             property = XCB_ATOM_NONE;
         } else if (target == targets_) {
-            const std::vector<xcb_atom_t> offered = {targets_,  timestamp_,      utf8_, plainUtf8_,
-                                                     textAtom_, XCB_ATOM_STRING, plain_};
+            std::vector<xcb_atom_t> offered = {targets_, timestamp_};
+            for (const Served& served : targetsServed_) offered.push_back(served.target);
             xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                                 static_cast<std::uint32_t>(offered.size()), offered.data());
         } else if (target == timestamp_) {
             xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1,
                                 &time_);
-        } else if (target == utf8_ || target == plainUtf8_ || target == textAtom_ || target == XCB_ATOM_STRING ||
-                   target == plain_) {
-            // As Quarvel's toolkit serves them while Quarvel runs: TEXT as
-            // STRING, in Latin-1; text/plain in UTF-8.
-            const bool narrow = target == XCB_ATOM_STRING || target == textAtom_;
-            Send(request.requestor, property, target == textAtom_ ? xcb_atom_t{XCB_ATOM_STRING} : target,
-                 narrow ? latin1_ : text_);
+        } else if (const Served* served = ServedAs(target)) {
+            // As the table says, which is how Quarvel's toolkit serves them.
+            const bool narrow = served->entry->encoding == keeper::Encoding::Latin1;
+            Send(request.requestor, property, served->type, narrow ? latin1_ : text_);
         } else {
             property = XCB_ATOM_NONE;  // a form not offered
         }
@@ -200,6 +200,20 @@ private:
         std::erase_if(transfers_, [requestor](const auto& entry) { return entry.first.first == requestor; });
     }
 
+    // A target of the table (keeper::kTextTargets), as its atoms.
+    struct Served {
+        xcb_atom_t target;
+        xcb_atom_t type;
+        const keeper::TextTarget* entry;
+    };
+
+    const Served* ServedAs(xcb_atom_t target) const {
+        for (const Served& served : targetsServed_) {
+            if (served.target == target) return &served;
+        }
+        return nullptr;
+    }
+
     xcb_connection_t* x_;
     const std::string& text_;
     const std::string& latin1_;
@@ -207,9 +221,9 @@ private:
     std::size_t piece_ = 0;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers_;
+    std::vector<Served> targetsServed_;
     const xcb_atom_t clipboard_ = Atom("CLIPBOARD"), targets_ = Atom("TARGETS"), timestamp_ = Atom("TIMESTAMP"),
-                     utf8_ = Atom("UTF8_STRING"), textAtom_ = Atom("TEXT"),
-                     plainUtf8_ = Atom("text/plain;charset=utf-8"), plain_ = Atom("text/plain"), incr_ = Atom("INCR");
+                     incr_ = Atom("INCR");
 };
 
 }  // namespace

@@ -117,7 +117,7 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
 void QtDesktop::SetClipboardText(std::string_view text) {
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (const std::string why = SetClipboard(wanted); !why.empty()) {
-        throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + why);
+        quarvel::Fail(quarvel::kCantOpenClipboard, why);
     }
 }
 

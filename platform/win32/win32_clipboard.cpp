@@ -10,9 +10,7 @@
 namespace platform::win32 {
 namespace {
 
-[[noreturn]] void Fail(DWORD error) {
-    throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: " + SystemMessage(error));
-}
+[[noreturn]] void Fail(DWORD error) { quarvel::Fail(quarvel::kCantOpenClipboard, SystemMessage(error)); }
 
 // The clipboard, open for the length of a scope.
 class OpenClipboardScope {

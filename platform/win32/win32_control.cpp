@@ -59,13 +59,13 @@ Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, cons
         nameLabel_.reset(CreateWindowExW(0, L"STATIC", Widen(AccessibleName(spec)).c_str(),
                                          WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, r.left, r.top, 0, 0,
                                          site.Form(), nullptr, GetModuleHandleW(nullptr), nullptr));
-        if (!nameLabel_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
+        if (!nameLabel_) quarvel::Fail(quarvel::kOutOfMemory, "cannot make " + spec.name);
     }
     hwnd_.reset(CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                 r.right - r.left, r.bottom - r.top, site.Form(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(site.NextId())), GetModuleHandleW(nullptr),
                                 nullptr));
-    if (!hwnd_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make " + spec.name);
+    if (!hwnd_) quarvel::Fail(quarvel::kOutOfMemory, "cannot make " + spec.name);
     if (names_ != nullptr) names_->Name(hwnd_.get(), AccessibleName(spec), spec.accessibleDescription);
     Subclass();
 }

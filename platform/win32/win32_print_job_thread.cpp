@@ -26,8 +26,7 @@ struct PrintJobThread::Thread {
 PrintJobThread::PrintJobThread(std::function<void()> run) : run_(std::move(run)), thread_(std::make_unique<Thread>()) {
     thread_->handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Thread::Start, this, 0, nullptr));
     if (thread_->handle == nullptr) {
-        throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: the print job cannot start (" +
-                                                                std::string(std::strerror(errno)) + ")");
+        quarvel::FailPrinting("the print job cannot start (" + std::string(std::strerror(errno)) + ")");
     }
 }
 

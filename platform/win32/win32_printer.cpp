@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/buffered_printer.h"
+#include "routines/unicode_text.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
@@ -40,7 +41,9 @@ std::vector<std::wstring> Lines(const std::wstring& text, size_t columns) {
 }  // namespace
 
 GdiDocument::GdiDocument(const std::wstring& printer, std::string text)
-    : name_("\"" + Narrow(printer) + "\""), text_(std::move(text)) {
+    // Shown as every name of the outside world is: nothing in it reorders or
+    // breaks the message, and a long one is shortened.
+    : name_("\"" + quarvel::ShownInMessage(Narrow(printer)) + "\""), text_(std::move(text)) {
     dc_.reset(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
     if (!dc_) Fail("cannot open the printer ", "", GetLastError());
     DOCINFOW document{};

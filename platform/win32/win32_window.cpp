@@ -48,7 +48,7 @@ void Win32Window::Build(const WindowSpec& spec) {
     // The procedure takes the window into hwnd_ as it is made.
     CreateWindowExW(kExStyle, kClassName, Widen(spec.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                     size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-    if (!hwnd_) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: cannot make a window");
+    if (!hwnd_) quarvel::Fail(quarvel::kOutOfMemory, "cannot make a window");
     // Made on a monitor of another DPI than the system's: its size for that one.
     if (const double shown = WindowDpi(hwnd_.get(), dpi_); shown != dpi_) {
         dpi_ = shown;

@@ -8,10 +8,11 @@
 # (xfce4-clipman, from Debian), which keeps a history but does not answer
 # the request to save the clipboard, the program asks, waits a second, and
 # leaves the routine with its keeper: kept, and no five-second wait.
-# Usage: clipboard_after_quit.sh QUARVEL SAMPLES_FOLDER
+# Usage: clipboard_after_quit.sh QUARVEL SAMPLES_FOLDER KEEPER_CLIENT
 set -euo pipefail
 quarvel=$(realpath "$1")
 samples=$2
+client=$(realpath "$3")
 source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
@@ -88,12 +89,16 @@ echo "ok: two copies from two runs leave one keeper"
 echo "taken" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
 
-# --- the same bytes before and after Quit, target by target ----------------------------------
-printf '; \xe2\x82\xac euro, \xf0\x9f\x98\x80 smile, \xc3\xa9t\xc3\xa9\r\n\tret\r\n' >"$work/Large.txt"
-targets=(UTF8_STRING text/plain TEXT STRING)
+# --- the same bytes, of the same type, before and after Quit, target by target ------------------
+# Every target the program serves while it runs (keeper/protocol.h's table
+# is the keeper's, made to match it).
+printf '; \xe2\x82\xac euro, \xf0\x9f\x98\x80 smile, caf\xc3\xa9\r\n\tret\r\n' >"$work/Large.txt"
 copy
+mapfile -t targets < <(xclip -o -selection clipboard -t TARGETS | grep -vxE 'TARGETS|MULTIPLE|TIMESTAMP|SAVE_TARGETS')
+[ ${#targets[@]} -ge 4 ] || fail "the program serves too few targets: ${targets[*]}"
 for target in "${targets[@]}"; do
     xclip -o -selection clipboard -t "$target" >"$work/before-${target//\//_}" || fail "no $target before Quit"
+    "$client" type "$target" >"$work/type-${target//\//_}"
 done
 grep -q euro "$work/before-TEXT" || fail "TEXT before Quit is not the text: $(od -c "$work/before-TEXT" | head -2)"
 quit alt+q
@@ -101,8 +106,10 @@ for target in "${targets[@]}"; do
     xclip -o -selection clipboard -t "$target" | cmp -s - "$work/before-${target//\//_}" ||
         fail "after Quit $target is not what it was before: $(xclip -o -selection clipboard -t "$target" | od -c | head -2)" \
              "against $(od -c "$work/before-${target//\//_}" | head -2)"
+    [ "$("$client" type "$target")" = "$(cat "$work/type-${target//\//_}")" ] ||
+        fail "after Quit $target is answered as $("$client" type "$target"), before as $(cat "$work/type-${target//\//_}")"
 done
-echo "ok: letters beyond Latin-1 paste the same before and after Quit, as ${targets[*]}"
+echo "ok: letters beyond Latin-1 paste the same, typed the same, before and after Quit, as ${targets[*]}"
 echo "taken" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
 cp "$samples/Large.txt" "$work/Large.txt"

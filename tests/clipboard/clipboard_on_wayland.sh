@@ -120,8 +120,13 @@ echo "ok: natively, a reader that never reads leaves the window answering: Alt+Q
 wait_for clipboard_is "$first" || fail "after Quit the clipboard lost a routine of 1 MiB"
 [ "$(keeper_count)" -eq 1 ] || fail "two runs left $(keeper_count) keepers"
 echo "ok: a routine of 1 MiB is kept byte for byte, and two runs leave one keeper"
-as_user wl-paste -n -t STRING | cmp -s - "$readers/latin1" || fail "STRING is not the routine in Latin-1"
-echo "ok: the keeper gives STRING in Latin-1 (what it cannot hold as ?), text/plain in UTF-8"
+for target in STRING TEXT; do
+    as_user wl-paste -n -t "$target" | cmp -s - "$readers/latin1" || fail "$target is not the routine in Latin-1"
+done
+for target in text/plain "text/plain;charset=utf-8" UTF8_STRING; do
+    as_user wl-paste -n -t "$target" | cmp -s - "$first" || fail "$target is not the routine in UTF-8"
+done
+echo "ok: the keeper gives STRING and TEXT in Latin-1 (what it cannot hold as ?), as on X11, the others in UTF-8"
 as_user wl-paste -n | head -c 100000 >/dev/null || true
 keeper_pid=$(keepers | head -n1)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$keeper_pid/stat"; }

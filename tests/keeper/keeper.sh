@@ -37,11 +37,15 @@ hand() {
 # --- served as UTF-8 and as Latin-1, its "kept" unheard -----------------------------
 printf 'ld a,1 ; caf\xc3\xa9 \xe2\x82\xac \xc3\xbf\r\n' >"$work/text"
 hand "$work/text"
-xclip -o -selection clipboard -t UTF8_STRING | cmp -s - "$work/text" || fail "UTF8_STRING is not the text"
 printf 'ld a,1 ; caf\xe9 ? \xff\r\n' >"$work/latin1"
-xclip -o -selection clipboard -t STRING | cmp -s - "$work/latin1" ||
-    fail "STRING is not the text in Latin-1: $(xclip -o -selection clipboard -t STRING | od -c | head -2)"
-echo "ok: the keeper serves the text as UTF-8, and as Latin-1 (\"?\" for what it lacks) to who asks for STRING"
+# Each target in its encoding, answered in its own type (keeper/protocol.h).
+for served in "UTF8_STRING text" "text/plain;charset=utf-8 text" "text/plain text" "TEXT latin1" "STRING latin1"; do
+    read -r target encoding <<<"$served"
+    xclip -o -selection clipboard -t "$target" | cmp -s - "$work/$encoding" ||
+        fail "$target is not the text as $encoding: $(xclip -o -selection clipboard -t "$target" | od -c | head -2)"
+    [ "$("$client" type "$target")" = "$target" ] || fail "$target is answered as $("$client" type "$target")"
+done
+echo "ok: the keeper serves the text as UTF-8, and as Latin-1 (\"?\" for what it lacks) to who asks for STRING or TEXT"
 echo "ok: a program that stopped listening for \"kept\" does not end the keeper"
 passed=$((passed + 2))
 

@@ -14,6 +14,9 @@
 //   keeper_client stall MS     as slow, but once it has taken the first
 //                              piece it says "stalled" and takes nothing
 //                              more, its window kept, until killed
+//   keeper_client type TARGET  asks for the clipboard as TARGET and prints
+//                              the type the answer is given in ("STRING"),
+//                              or "none" when there is no answer
 // Exits 0 when it did so.
 
 #include <poll.h>
@@ -138,8 +141,25 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (command == "type" && argc == 3) {
+        const xcb_atom_t into = InternAtom(x, "_KEEPER_CLIENT");
+        const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        xcb_convert_selection(x, window, clipboard, InternAtom(x, argv[2]), into, XCB_CURRENT_TIME);
+        xcb_flush(x);
+        if (!Answered(x)) {
+            std::printf("none\n");
+            return 0;
+        }
+        xcb_atom_t type = XCB_ATOM_NONE;
+        TakeProperty(x, window, into, &type);
+        const XcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(x, xcb_get_atom_name(x, type), nullptr),
+                                                       &std::free);
+        if (!name) return 1;
+        std::printf("%.*s\n", xcb_get_atom_name_name_length(name.get()), xcb_get_atom_name_name(name.get()));
+        return 0;
+    }
     if (command == "slow" && argc == 3) return ReadSlowly(x, clipboard, std::atoi(argv[2]));
     if (command == "stall" && argc == 3) return ReadSlowly(x, clipboard, std::atoi(argv[2]), true);
-    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N | slow MS | stall MS\n");
+    std::fprintf(stderr, "usage: keeper_client owner | steal | abandon N | slow MS | stall MS | type TARGET\n");
     return 2;
 }

@@ -403,10 +403,12 @@ TEST_CASE("a file that says it is empty but holds more than a page, or more than
         fs::remove("rand.txt");
         fs::create_symlink(c.file, "rand.txt");
         if (c.atLeast <= quarvel::kMaxRoutineFileBytes) {
-            // Its counters may change between two reads; its size hardly.
+            // Its counters change between two reads on a busy machine; its
+            // first line and its size hardly.
             const std::string text = LoadRoutineText(kRandom);
             CHECK(text.size() >= c.atLeast);
-            CHECK(text.substr(0, 64) == quarvel::DecodeRoutineBytes(held).substr(0, 64));
+            const std::string decoded = quarvel::DecodeRoutineBytes(held);
+            CHECK(text.substr(0, text.find('\n')) == decoded.substr(0, decoded.find('\n')));
         } else {
             const RuntimeError e = LoadError(kRandom);
             CHECK(e.Number() == 7);

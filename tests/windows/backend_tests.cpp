@@ -798,3 +798,31 @@ TEST_CASE("printing: a document goes to the printer whole, or, cancelled before 
         CHECK(document.LayOut(progress));
     }
 }
+
+TEST_CASE("a printer's name goes into its message as every name of the outside world does") {
+    // A name that would reorder or break the message: shown with the
+    // characters named, as the CUPS printer's names and file names are.
+    struct Case {
+        const wchar_t* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {L"quarvel\x202E"
+         L"enoyreve\nX",
+         "\"quarvel<U+202E>enoyreve<U+000A>X\""},
+        {L"quarvel\x0085x", "\"quarvel<U+0085>x\""},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.shown));
+        try {
+            platform::win32::GdiDocument document(c.name, "; never printed\r\n");
+            FAIL("a printer of that name was opened");
+        } catch (const quarvel::RuntimeError& e) {
+            CHECK(e.Number() == 482);
+            CAPTURE(e.Description());
+            CHECK(e.Description().rfind("Printer error: cannot open the printer ", 0) == 0);
+            CHECK(e.Description().find(c.shown) != std::string::npos);
+            CHECK(e.Description().find('\n') == std::string::npos);
+        }
+    }
+}

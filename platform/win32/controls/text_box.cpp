@@ -42,7 +42,7 @@ protected:
         std::wstring shown = Widen(WithLineBreaks(text, LineBreak::CrLf));
         for (wchar_t& c : shown) c = Visible(c);
         if (!SetWindowTextW(Hwnd(), shown.c_str())) {
-            throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory: the text box cannot hold the text");
+            quarvel::Fail(quarvel::kOutOfMemory, "the text box cannot hold the text");
         }
         SendMessageW(Hwnd(), EM_SETMODIFY, FALSE, 0);
     }
