@@ -140,6 +140,13 @@ kill -0 "$slow" 2>/dev/null || fail "the slow reader was done before another cop
 
 printf 'another program' >"$run/other"
 as_user wl-copy 'another program'
+# The keeper goes on for the slow reader alone, which takes nothing for a
+# while: it waits for it, idle, rather than asking again and again.
+before=$(cpu_ticks)
+sleep 2
+spent=$(($(cpu_ticks) - before))
+[ "$spent" -le 20 ] || fail "after another copy came the keeper spent $spent of 200 ticks of two seconds on a reader that took nothing"
+echo "ok: once another copy has come, the keeper waits idle for a reader that takes nothing ($spent ticks in two seconds)"
 timeout 60 tail --pid="$slow" -f /dev/null || fail "the slow reader did not end"
 cmp -s "$readers/slow" "$first" ||
     fail "a paste in progress when another copy came was cut: $(stat -c %s "$readers/slow") of $(stat -c %s "$first") bytes"

@@ -116,10 +116,13 @@ sys.exit(0 if focused(json.load(sys.stdin)) else 1)' "$1"
 
 keys() { as_user wtype -s 400 "$@"; }
 
+# (A test may have put the keeper behind a script that writes down how it
+# was started: its program is then quarvel-clipboard-keeper.real.)
 keepers() {
-    local pid
+    local pid exe
     for pid in $(pgrep -x quarvel-clipboa 2>/dev/null); do
-        [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$bin/quarvel-clipboard-keeper" ] && echo "$pid"
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        [ "$exe" = "$bin/quarvel-clipboard-keeper" ] || [ "$exe" = "$bin/quarvel-clipboard-keeper.real" ] && echo "$pid"
     done
     return 0
 }

@@ -66,7 +66,12 @@ echo "ok: the manual page renders without a warning"
 desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"
 appstreamcli validate --no-net "$stage/share/metainfo/$app.metainfo.xml" ||
     fail "appstreamcli rejects the metadata"
-grep -qF "<release version=\"$version\"" "$stage/share/metainfo/$app.metainfo.xml" || fail "no release $version"
+# The release's date, as Debian's changelog gives it, read by Debian's own tool.
+released=$(date -u -d "$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)" +%F)
+grep -qF "<release version=\"$version\" date=\"$released\"/>" "$stage/share/metainfo/$app.metainfo.xml" ||
+    fail "no release $version of $released in the metadata: $(grep '<release ' "$stage/share/metainfo/$app.metainfo.xml")"
+grep -q "^\.TH QUARVEL 1 $released " "$stage/share/man/man1/quarvel.1" ||
+    fail "the manual page is not dated $released: $(grep '^\.TH' "$stage/share/man/man1/quarvel.1")"
 grep -qF "\"Quarvel $version\"" "$stage/share/man/man1/quarvel.1" || fail "the manual page is not of version $version"
 echo "ok: both validators accept the desktop entry and the metadata"
 

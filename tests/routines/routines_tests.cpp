@@ -429,6 +429,7 @@ TEST_CASE("names in a message can neither reorder nor hide it, and a long one is
          "<U+200E><U+200F><U+061C><U+202A><U+202B><U+202C><U+202D><U+2066><U+2067><U+2068><U+2069>"},
         {"invisible ones", "a\u200Bb\uFEFFc\u2060d", "a<U+200B>b<U+FEFF>c<U+2060>d"},
         {"line breaks, tabs and controls", "a\nb\r\tc\x7f", "a<U+000A>b<U+000D><U+0009>c<U+007F>"},
+        {"the C1 controls, the next line among them", "a\u0080b\u0085c\u009Fd", "a<U+0080>b<U+0085>c<U+009F>d"},
         {"line and paragraph separators keep it on one line", "a\u2028b\u2029c", "a<U+2028>b<U+2029>c"},
         {"format characters", "soft\u00ADhyphen\u180Emongolian\u0600arabic",
          "soft<U+00AD>hyphen<U+180E>mongolian<U+0600>arabic"},

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QTextCursor>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -448,6 +449,18 @@ TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's 
         c.paste(main);
         // In the line breaks of the text the box was given, the banner line's.
         CHECK(main.Text() == "\tld a,\xc3\xa9\r\n");
+
+        // A clipboard with no text on it (empty, or a picture alone) pastes
+        // nothing: the selection stays as it was.
+        for (const bool picture : {false, true}) {
+            CAPTURE(picture);
+            auto* nothing = new QMimeData;
+            if (picture) nothing->setImageData(QImage(4, 4, QImage::Format_RGB32));
+            QGuiApplication::clipboard()->setMimeData(nothing);
+            main.rouTxt->selectAll();
+            c.paste(main);
+            CHECK(main.Text() == "\tld a,\xc3\xa9\r\n");
+        }
     }
 }
 

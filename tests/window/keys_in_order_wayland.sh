@@ -28,6 +28,14 @@ fail() {
 
 start_sway "$quarvel"
 session_samples "$samples"
+# The keeper behind a script that writes down each time it is started, and
+# how: the program asks whether the compositor offers a data-control protocol
+# once a run, not at each copy and again at the end.
+mv "$bin/quarvel-clipboard-keeper" "$bin/quarvel-clipboard-keeper.real"
+printf '#!/bin/sh\necho "$*" >>"%s"\nexec "%s" "$@"\n' "$run/keeper-starts" "$bin/quarvel-clipboard-keeper.real" \
+    >"$bin/quarvel-clipboard-keeper"
+chmod 755 "$bin/quarvel-clipboard-keeper"
+probes() { grep -cx -- '--wayland-probe' "$run/keeper-starts" 2>/dev/null || true; }
 since=$work/since  # older than any printout
 touch -d '-1 hour' "$since"
 passed=0
@@ -79,6 +87,7 @@ keys_sure() {
 }
 
 start() {
+    probes_before=$(probes)
     (cd "$work" && as_user_exec QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 CUPS_SERVER="$CUPS_SERVER" "$bin/quarvel" \
         2>"$log") &
     qpid=$!
@@ -98,16 +107,19 @@ copied_and_closed() {
     wait_for no_box || fail "$1: a box is left open"
 }
 printed() { printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "$1: nothing printed"; }
+# The run asked the keeper's probe once.
+one_probe() { [ $(($(probes) - probes_before)) -eq 1 ] || fail "$1: the run probed $(($(probes) - probes_before)) times"; }
 quit() {
     wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
     keys_sure -M alt -k q -m alt
     expect_exit_0
+    one_probe "$1"
 }
 
 start
 type_keys -M alt -k a -m alt -k Return
 copied_and_closed "Alt+A Return"
-quit
+quit "Alt+A Return"
 echo "ok: natively on Wayland, Alt+A then Return $delay ms later: copied, and the confirmation closed"
 passed=$((passed + 1))
 
@@ -115,7 +127,7 @@ start
 type_keys -M alt -k a -m alt -k Return -M alt -k p -m alt
 copied_and_closed "Alt+A Return Alt+P"
 printed "Alt+A Return Alt+P"
-quit
+quit "Alt+A Return Alt+P"
 echo "ok: Alt+A, Return, Alt+P: copied, closed, printed"
 passed=$((passed + 1))
 
@@ -123,6 +135,7 @@ start
 type_keys -M alt -k a -m alt -k Return -M alt -k q -m alt
 expect_exit_0
 wait_for clipboard_is "$work/Large.txt" || fail "Alt+A Return Alt+Q: the copy is not kept after the end"
+one_probe "Alt+A Return Alt+Q"
 echo "ok: Alt+A, Return, Alt+Q: copied, closed, and the program ended"
 passed=$((passed + 1))
 
@@ -136,7 +149,7 @@ for server_is in quick stopped; do
     fi
     printed "Alt+P Alt+A Return ($server_is server)"
     copied_and_closed "Alt+P Alt+A Return ($server_is server)"
-    quit
+    quit "Alt+P Alt+A Return ($server_is server)"
     echo "ok: Alt+P, Alt+A, Return with a $server_is print server: printed, copied, closed"
     passed=$((passed + 1))
 done
