@@ -31,23 +31,35 @@ if(release_day LESS 10)
 endif()
 set(QUARVEL_RELEASE_DATE "${release_year}-${release_month}-${release_day}")
 
-# The routine files' names, in the catalogue's order, as the catalogue
-# (routines/catalog.h) writes them.
-file(STRINGS ${PROJECT_SOURCE_DIR}/routines/catalog.h catalogue_rows REGEX "^ *{\"[^\"]+\", \"[^\"]+\"},$")
+# The catalogue, from its data file (routines/catalog.tsv): the routine
+# files' names, in its order; the manual page's table (a line each, the
+# routine's name and its file's, a tab between); and the program's own table,
+# written out as C++ rows (routines/catalog_rows.inc in the build, which
+# routines/catalog.h includes).
+set(catalogue ${PROJECT_SOURCE_DIR}/routines/catalog.tsv)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${catalogue})
+file(STRINGS ${catalogue} catalogue_lines)
 set(QUARVEL_ROUTINE_FILES)
-# The same as the manual page's table: a line each, the routine's name and
-# its file's, a tab between.
 set(QUARVEL_ROUTINE_TABLE)
-foreach(row IN LISTS catalogue_rows)
-    string(REGEX REPLACE "^ *{\"([^\"]+)\", \"([^\"]+)\"},$" "\\1" title "${row}")
-    string(REGEX REPLACE "^ *{\"([^\"]+)\", \"([^\"]+)\"},$" "\\2" name "${row}")
-    list(APPEND QUARVEL_ROUTINE_FILES ${name})
-    string(APPEND QUARVEL_ROUTINE_TABLE "${title}\t${name}\n")
+set(catalogue_cxx "// Made by cmake/facts.cmake from routines/catalog.tsv.\n")
+foreach(line IN LISTS catalogue_lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+        continue()
+    endif()
+    if(NOT line MATCHES "^([^\t\"\\]+)\t([^\t\"\\/ ]+\\.txt)$")
+        message(FATAL_ERROR "routines/catalog.tsv: not a name, a tab and a file name ending in .txt: \"${line}\"")
+    endif()
+    list(APPEND QUARVEL_ROUTINE_FILES ${CMAKE_MATCH_2})
+    string(APPEND QUARVEL_ROUTINE_TABLE "${CMAKE_MATCH_1}\t${CMAKE_MATCH_2}\n")
+    string(APPEND catalogue_cxx "{\"${CMAKE_MATCH_1}\", \"${CMAKE_MATCH_2}\"},\n")
 endforeach()
 string(REGEX REPLACE "\n$" "" QUARVEL_ROUTINE_TABLE "${QUARVEL_ROUTINE_TABLE}")
 list(LENGTH QUARVEL_ROUTINE_FILES routine_count)
 if(NOT routine_count EQUAL 10)
-    message(FATAL_ERROR "routines/catalog.h: found ${routine_count} routine files, not 10: ${QUARVEL_ROUTINE_FILES}")
+    message(FATAL_ERROR "routines/catalog.tsv: found ${routine_count} routine files, not 10: ${QUARVEL_ROUTINE_FILES}")
 endif()
+set(QUARVEL_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+file(WRITE ${QUARVEL_GENERATED_DIR}/catalog_rows.new "${catalogue_cxx}")
+configure_file(${QUARVEL_GENERATED_DIR}/catalog_rows.new ${QUARVEL_GENERATED_DIR}/routines/catalog_rows.inc COPYONLY)
 # The same, as one argument: the names with spaces between them.
 string(REPLACE ";" " " QUARVEL_ROUTINE_FILES_WORDS "${QUARVEL_ROUTINE_FILES}")

@@ -15,18 +15,10 @@ struct RoutineEntry {
     friend bool operator==(const RoutineEntry&, const RoutineEntry&) = default;
 };
 
-// The ten routines, in the order in which a picked name is tested against them.
+// The ten routines, in the order in which a picked name is tested against
+// them: the rows of routines/catalog.tsv, which the build writes out as C++.
 inline constexpr std::array<RoutineEntry, 10> RoutineCatalog{{
-    {"Random Number", "rand.txt"},
-    {"Detect Program", "detect.txt"},
-    {"Kestrin Find Pixel Routine", "fpix.txt"},
-    {"Ditmo Sprite Routine", "Ditmo.txt"},
-    {"Fast Buffer copy Routine", "Fast.txt"},
-    {"Brumm's Large Sprite Routine", "Large.txt"},
-    {"String Input", "Input.txt"},
-    {"OP1 to De", "OP1.txt"},
-    {"De to OP1", "De.txt"},
-    {"Numeric Input", "Num.txt"},
+#include "routines/catalog_rows.inc"
 }};
 
 // The entry whose display name equals the text exactly (case-sensitive, whole
