@@ -27,10 +27,10 @@
 //   (clipboard_handover.h). On Wayland that keeper serves each copy from the
 //   moment it is made (qt_clipboard.h). A text over 4 MiB, more than the
 //   keeper takes, is refused with error 521.
-// - Printing: the text is laid out as PDF with Qt (qt_printer.cpp) and sent
-//   through CUPS itself (the module platform/cups/cups_destination.cpp): a
-//   monospaced face, long lines wrapped, the page number at the foot of each
-//   page.
+// - Printing: the page every backend prints (page_layout.h), drawn as PDF
+//   with Qt (qt_printer.cpp) and sent through CUPS itself (the module
+//   platform/cups/cups_destination.cpp): a monospaced face, long lines
+//   wrapped, the page number at the foot of each page.
 
 #include "platform/qt/qt_desktop.h"
 

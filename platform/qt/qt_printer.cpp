@@ -3,17 +3,15 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QScreen>
-#include <QTextLayout>
-#include <QTextOption>
-#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/buffered_printer.h"
+#include "platform/page_layout.h"
 #include "platform/qt/print_module.h"
 
 namespace platform::qt {
@@ -30,12 +28,9 @@ public:
 protected:
     void Send(const std::string& text) override {
         const OpenDestinationFunction open = PrintModule();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const double sourceDpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
-        const QString document = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         job_.Run([&](PrintProgress& progress) {
             try {
-                LayOutAndSend(open, document, sourceDpi, progress);
+                LayOutAndSend(open, text, progress);
             } catch (...) {
                 // Given up because the user cancelled (a server that kept the
                 // job waiting, say): nothing is sent, and that is no error.
@@ -46,9 +41,8 @@ protected:
 
 private:
     // On the job's thread.
-    static void LayOutAndSend(const OpenDestinationFunction& open, const QString& document, double sourceDpi,
-                              PrintProgress& progress) {
-        // Qt's text layout starts timers, which want an event dispatcher on
+    static void LayOutAndSend(const OpenDestinationFunction& open, const std::string& text, PrintProgress& progress) {
+        // Qt's text drawing starts timers, which want an event dispatcher on
         // this thread: making an event loop gives it one.
         const QEventLoop dispatcher;
         const KeepWaiting keepWaiting = [&progress](double waited) {
@@ -61,7 +55,7 @@ private:
                                    ? QPageSize(QSizeF(paper.width, paper.height), QPageSize::Millimeter)
                                    : QPageSize(QPageSize::A4);
         QByteArray pdf;
-        if (!RenderTextAsPdf(document, page, sourceDpi, progress, pdf)) return;
+        if (!RenderTextAsPdf(text, page, progress, pdf)) return;
         destination->Send(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
                           [&progress](std::size_t sent, std::size_t total) {
                               progress.WaitingForServer(0);
@@ -77,152 +71,55 @@ private:
 
 std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job) { return std::make_unique<QtPrinter>(job); }
 
-namespace {
-
-// The number of pages while the text is still being laid out, estimated from
-// how much of it is done; the estimate never makes the progress go back.
-class PageEstimate {
-public:
-    explicit PageEstimate(qsizetype total) : total_(std::max<qsizetype>(1, total)) {}
-
-    qsizetype Total() const { return total_; }
-
-    // After `page` pages, with `done` characters of the text laid out.
-    int After(int page, qsizetype done) {
-        int estimate = std::max<int>(page, static_cast<int>(page * total_ / std::max<qsizetype>(1, done)));
-        if (shownPermille_ > 0) estimate = std::min(estimate, std::max(page, 500 * page / shownPermille_));
-        shownPermille_ = 500 * page / estimate;
-        return estimate;
-    }
-
-private:
-    qsizetype total_;
-    int shownPermille_ = 0;
-};
-
-// PDF pages being drawn: a monospaced face at 10 points, 2 cm margins, the
-// page number below the text, at the right. Paragraphs are laid out and
-// drawn one at a time, page after page, so that a long document looks at
-// Cancel often.
-class PdfPages {
-public:
-    PdfPages(QByteArray& pdf, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
-             qsizetype textLength)
-        : buffer_(&pdf), progress_(progress), estimate_(textLength) {
-        pdf.clear();
-        buffer_.open(QIODevice::WriteOnly);
-        writer_ = std::make_unique<QPdfWriter>(&buffer_);
-        writer_->setCreator(QStringLiteral("Quarvel"));
-        writer_->setTitle(QStringLiteral("Quarvel routine"));
-        writer_->setPageSize(pageSize);
-        writer_->setResolution(300);
-        writer_->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-
-        font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font_.setStyleHint(QFont::TypeWriter);
-        font_.setPointSizeF(10);
-        if (!painter_.begin(writer_.get())) return;
-        painter_.setFont(font_);
-        painter_.setPen(Qt::black);
-        option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        // Tab stops as the screen's document has them (80 of its pixels).
-        option_.setTabStopDistance(80 * writer_->logicalDpiX() / sourceDpi);
-
-        const qreal margin = 2 / 2.54 * writer_->logicalDpiY();
-        body_ = QRectF(margin, margin, writer_->width() - 2 * margin, writer_->height() - 2 * margin);
-        pageNumberAt_ = QPointF(body_.right(), body_.bottom() + Metrics().ascent() + 5 * writer_->logicalDpiY() / 72.0);
-    }
-
-    bool Ready() const { return painter_.isActive(); }
-
-    // Lays the paragraph out and draws it, starting new pages as it needs
-    // them. False when the job is cancelled; error 482 when a page cannot be
-    // started.
-    bool Draw(const QString& paragraph) {
-        QTextLayout layout(paragraph, font_, writer_.get());
-        layout.setTextOption(option_);
-        layout.setCacheEnabled(true);
-        for (const Placed& at : Place(layout)) {
-            if (at.page != page_) {
-                FinishPage();
-                if (progress_.Cancelled()) return false;
-                if (!writer_->newPage()) FailPrinting("page " + std::to_string(at.page) + " could not be started");
-                page_ = at.page;
-            }
-            layout.lineAt(at.line).draw(&painter_, QPointF(body_.left(), body_.top() + at.y));
-        }
-        done_ += paragraph.size() + 1;
-        return true;
-    }
-
-    // Numbers the last page and ends the document; the page count is known
-    // now. Error 482 when the document could not be made.
-    void Finish() {
-        done_ = estimate_.Total();
-        FinishPage();
-        progress_.LayingOut(page_, page_);
-        if (!painter_.end()) FailPrinting("the document to print could not be finished");
-    }
-
-private:
-    // Where a line of a paragraph goes: its page, and its place down the page.
-    struct Placed {
-        int line;
-        int page;
-        qreal y;
-    };
-
-    std::vector<Placed> Place(QTextLayout& layout) {
-        std::vector<Placed> placed;
-        layout.beginLayout();
-        int pageOfLine = page_;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(body_.width());
-            if (y_ > 0 && y_ + line.height() > body_.height()) {
-                ++pageOfLine;
-                y_ = 0;
-            }
-            line.setPosition(QPointF(0, 0));
-            placed.push_back({line.lineNumber(), pageOfLine, y_});
-            y_ += line.height();
-        }
-        layout.endLayout();
-        return placed;
-    }
-
-    void FinishPage() {
-        const QString number = QString::number(page_);
-        painter_.drawText(QPointF(pageNumberAt_.x() - Metrics().horizontalAdvance(number), pageNumberAt_.y()), number);
-        progress_.LayingOut(page_, estimate_.After(page_, done_));
-    }
-
-    QFontMetricsF Metrics() const { return QFontMetricsF(font_, writer_.get()); }
-
-    QBuffer buffer_;
-    std::unique_ptr<QPdfWriter> writer_;
-    QFont font_;
-    QPainter painter_;
-    QTextOption option_;
-    QRectF body_;
-    QPointF pageNumberAt_;
-    PrintProgress& progress_;
-    PageEstimate estimate_;
-    qsizetype done_ = 0;
-    int page_ = 1;
-    qreal y_ = 0;
-};
-
-}  // namespace
-
-bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
-                     QByteArray& pdf) {
+bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProgress& progress, QByteArray& pdf) {
     progress.LayingOut(0, 0);
-    PdfPages pages(pdf, pageSize, sourceDpi, progress, text.size());
-    if (!pages.Ready()) FailPrinting("the document to print could not be started");
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        if (progress.Cancelled() || !pages.Draw(paragraph)) return false;
+    pdf.clear();
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Quarvel"));
+    writer.setTitle(QStringLiteral("Quarvel routine"));
+    writer.setPageSize(pageSize);
+    writer.setResolution(300);
+    // The page's own margins, the page layout's (page_layout.h), are drawn
+    // by the text's place: the writer's whole paper is the painter's.
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(PageLayout::kPoints);
+    QPainter painter;
+    if (!painter.begin(&writer)) FailPrinting("the document to print could not be started");
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, &writer);
+    const double unitsPerMm = writer.resolution() / 25.4;
+    const double margin = PageLayout::kMarginMm * unitsPerMm;
+    // A column as a line of them is drawn: forty of them measured whole, so
+    // that rounding one does not cost a column on a line.
+    const double column = metrics.horizontalAdvance(QString(40, QLatin1Char('0'))) / 40;
+    const double line = LineHeight(unitsPerMm);
+    const PageRoom room = RoomOnPage(writer.width(), writer.height(), unitsPerMm, column);
+    const std::vector<PrintedPage> pages = LayOutPages(text, room);
+    const int count = static_cast<int>(pages.size());
+    for (const PrintedPage& page : pages) {
+        if (progress.Cancelled()) return false;
+        if (page.number > 1 && !writer.newPage()) {
+            FailPrinting("page " + std::to_string(page.number) + " could not be started");
+        }
+        for (std::size_t row = 0; row < page.lines.size(); ++row) {
+            const QString shown =
+                QString::fromUtf8(page.lines[row].data(), static_cast<qsizetype>(page.lines[row].size()));
+            painter.drawText(QPointF(margin, margin + static_cast<double>(row) * line + metrics.ascent()), shown);
+        }
+        // Its right edge at the right edge of the text's columns.
+        const QString number = QString::number(page.number);
+        painter.drawText(QPointF(margin + room.columns * column - metrics.horizontalAdvance(number),
+                                 margin + (room.lines - 1) * line + metrics.ascent()),
+                         number);
+        progress.LayingOut(page.number, count);
     }
-    pages.Finish();
+    if (!painter.end()) FailPrinting("the document to print could not be finished");
     return true;
 }
 

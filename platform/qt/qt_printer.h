@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QPageSize>
-#include <QString>
 #include <memory>
+#include <string_view>
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
@@ -16,13 +16,10 @@ namespace platform::qt {
 // no default printer, the server cannot be reached, or the job is refused.
 std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job);
 
-// The text as a PDF document: a monospaced face at 10 points, 2 cm margins,
-// long lines wrapped, further pages, the page number at the foot of each
-// page; tab stops as the screen's text has them (`sourceDpi` is the
-// screen's). Laid out a paragraph at a time, reporting each page; returns
-// false, with nothing made, when the job is cancelled; error 482 when the
-// document cannot be made.
-bool RenderTextAsPdf(const QString& text, const QPageSize& pageSize, double sourceDpi, PrintProgress& progress,
-                     QByteArray& pdf);
+// The text (UTF-8, each line break an LF) as a PDF document, on pages as
+// every backend prints (page_layout.h), reporting each page; returns false,
+// with nothing made, when the job is cancelled; error 482 when the document
+// cannot be made.
+bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProgress& progress, QByteArray& pdf);
 
 }  // namespace platform::qt

@@ -26,8 +26,9 @@
 //   window moves to a monitor of another (WM_DPICHANGED); the picture is
 //   scaled with it, as every length is.
 // - Clipboard: none; Windows keeps the copy after the program ends.
-// - Printing: the text is laid out with GDI: a monospaced face, long lines
-//   cut into further lines, the page number at the foot of each page; on a
+// - Printing: the page every backend prints (page_layout.h), drawn with GDI:
+//   a monospaced face, long lines wrapped, the page number at the foot of
+//   each page; on a
 //   thread of its own, with a small progress window and Cancel after half a
 //   second (win32_progress_window.cpp).
 

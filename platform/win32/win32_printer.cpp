@@ -4,10 +4,12 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/buffered_printer.h"
+#include "platform/page_layout.h"
 #include "routines/unicode_text.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_handles.h"
@@ -15,31 +17,6 @@
 #include "platform/print_job.h"
 
 namespace platform::win32 {
-namespace {
-
-// The text as lines of at most `columns` characters, tabs stopping every 8.
-std::vector<std::wstring> Lines(const std::wstring& text, size_t columns) {
-    std::vector<std::wstring> lines(1);
-    for (const wchar_t c : text) {
-        if (c == L'\n') {
-            lines.emplace_back();
-            continue;
-        }
-        if (c == L'\t') {
-            do {
-                if (lines.back().size() == columns) lines.emplace_back();
-                lines.back().push_back(L' ');
-            } while (lines.back().size() % 8 != 0);
-            continue;
-        }
-        if (lines.back().size() == columns) lines.emplace_back();
-        lines.back().push_back(c == L'\0' ? L'\x2400' : c);
-    }
-    return lines;
-}
-
-}  // namespace
-
 GdiDocument::GdiDocument(const std::wstring& printer, std::string text)
     // Shown as every name of the outside world is: nothing in it reorders or
     // breaks the message, and a long one is shortened.
@@ -68,28 +45,31 @@ void GdiDocument::Abandon() {
 bool GdiDocument::LayOut(PrintProgress& progress) {
     HDC dc = dc_.get();
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-    const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
-    // Three-quarter-inch margins on the paper, measured from the printable area.
-    const int left = std::max(0, dpiX * 3 / 4 - GetDeviceCaps(dc, PHYSICALOFFSETX));
-    const int top = std::max(0, dpiY * 3 / 4 - GetDeviceCaps(dc, PHYSICALOFFSETY));
+    // Device units are the printable area's; the page's margins are
+    // measured from the paper's edges, where the printable area starts
+    // PHYSICALOFFSET in.
+    const double unitsPerMm = dpiY / 25.4;
+    const int margin = static_cast<int>(PageLayout::kMarginMm * unitsPerMm);
+    const int left =
+        std::max(0, static_cast<int>(PageLayout::kMarginMm * dpiX / 25.4) - GetDeviceCaps(dc, PHYSICALOFFSETX));
+    const int top = std::max(0, margin - GetDeviceCaps(dc, PHYSICALOFFSETY));
 
-    const FontSpec mono{.face = "", .fallback = FontFamily::Monospace, .points = 10, .weight = 400};
-    const std::wstring face = FaceFor(mono, L"");
-    const OwnedFont font(CreateFontW(-MulDiv(10, dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                                     face.c_str()));
+    const FontSpec mono{.face = "", .fallback = FontFamily::Monospace, .points = PageLayout::kPoints, .weight = 400};
+    const OwnedFont font = MakeFont(mono, dpiY);
     const Selected selected(dc, font.get());
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const int lineHeight = std::max(1, static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading));
-    const int charWidth = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
-    const size_t columns = static_cast<size_t>(std::max(1, (width - 2 * left) / charWidth));
-    const size_t rows = static_cast<size_t>(std::max(1, (height - 2 * top) / lineHeight - 2));  // two for the number
-
-    const std::vector<std::wstring> lines = Lines(Widen(text_), columns);
-    const int pages = static_cast<int>(std::max<size_t>(1, (lines.size() + rows - 1) / rows));
-    progress.LayingOut(0, pages);
-    for (int page = 1; page <= pages; ++page) {
+    // A column as a line of them is drawn: forty of them measured whole, so
+    // that rounding one does not cost a column on a line.
+    const std::wstring forty(40, L'0');
+    SIZE zeros{};
+    GetTextExtentPoint32W(dc, forty.c_str(), 40, &zeros);
+    const int line = std::max(1, static_cast<int>(std::lround(platform::LineHeight(unitsPerMm))));
+    const double column = std::max(1.0, zeros.cx / 40.0);
+    const PageRoom room =
+        RoomOnPage(GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT), unitsPerMm, column);
+    const std::vector<PrintedPage> pages = LayOutPages(text_, room);
+    const int count = static_cast<int>(pages.size());
+    progress.LayingOut(0, count);
+    for (const PrintedPage& page : pages) {
         if (progress.Cancelled()) {
             Abandon();
             return false;
@@ -97,17 +77,17 @@ bool GdiDocument::LayOut(PrintProgress& progress) {
         if (StartPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
         SelectObject(dc, font.get());
         SetTextAlign(dc, TA_LEFT | TA_TOP);
-        const size_t first = static_cast<size_t>(page - 1) * rows;
-        for (size_t row = 0; row < rows && first + row < lines.size(); ++row) {
-            const std::wstring& line = lines[first + row];
-            TextOutW(dc, left, top + static_cast<int>(row) * lineHeight, line.c_str(), static_cast<int>(line.size()));
+        for (std::size_t row = 0; row < page.lines.size(); ++row) {
+            const std::wstring shown = Widen(page.lines[row]);
+            TextOutW(dc, left, top + static_cast<int>(row) * line, shown.c_str(), static_cast<int>(shown.size()));
         }
-        const std::wstring number = std::to_wstring(page);
-        SetTextAlign(dc, TA_CENTER | TA_TOP);
-        TextOutW(dc, width / 2, top + static_cast<int>(rows + 1) * lineHeight, number.c_str(),
-                 static_cast<int>(number.size()));
+        // Its right edge at the right edge of the text's columns.
+        const std::wstring number = std::to_wstring(page.number);
+        SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        TextOutW(dc, left + static_cast<int>(std::lround(room.columns * column)), top + (room.lines - 1) * line,
+                 number.c_str(), static_cast<int>(number.size()));
         if (EndPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
-        progress.LayingOut(page, pages);
+        progress.LayingOut(page.number, count);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
+#include "platform/page_layout.h"
 #include "platform/print_job_thread.h"
 #include "errors/runtime_error.h"
 
@@ -207,4 +209,41 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
     REQUIRE(WIFEXITED(status));
     INFO("1: a thread started after all; 2: another error escaped; 3: no limit could be set, or it left room");
     CHECK(WEXITSTATUS(status) == 0);
+}
+
+TEST_CASE("the printed page: tabs to their stops, long lines wrapped at words, as many lines as fit") {
+    struct Case {
+        const char* name;
+        std::string text;
+        platform::PageRoom room;
+        std::vector<std::vector<std::string>> pages;  // each page's lines
+    };
+    const Case cases[] = {
+        {"a tab goes to the next stop of eight", "a\tb\n\tc", {20, 10}, {{"a       b", "        c"}}},
+        {"a line that fits stays whole", "ld a,1 ; x", {10, 10}, {{"ld a,1 ; x"}}},
+        {"wrapped after the last space that fits", "ld hl,1 ; the row", {12, 10}, {{"ld hl,1 ; ", "the row"}}},
+        {"a space just past the columns breaks there, and goes", "abcd efgh", {4, 10}, {{"abcd", "efgh"}}},
+        {"with no space, where the columns end", "abcdefghij", {4, 10}, {{"abcd", "efgh", "ij"}}},
+        {"a mark stays on its letter and takes no column",
+         "e\u0301e\u0301e\u0301e\u0301",
+         {2, 10},
+         {{"e\u0301e\u0301", "e\u0301e\u0301"}}},
+        {"a NUL shows as its picture", std::string("a\0b", 3), {10, 10}, {{"a\u2400b"}}},
+        {"the page number's lines left free, then a page more", "1\n2\n3\n4", {10, 4}, {{"1", "2"}, {"3", "4"}}},
+        {"nothing is a blank page", "", {10, 4}, {{""}}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        const std::vector<platform::PrintedPage> pages = platform::LayOutPages(c.text, c.room);
+        REQUIRE(pages.size() == c.pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            CHECK(pages[i].number == static_cast<int>(i) + 1);
+            CHECK(pages[i].lines == c.pages[i]);
+        }
+    }
+    // The room from the paper: A4 at 72 units to the inch, a column of 6.
+    const double perMm = 72 / 25.4;
+    const platform::PageRoom a4 = platform::RoomOnPage(210 * perMm, 297 * perMm, perMm, 6.0);
+    CHECK(a4.columns == 80);  // (210 - 40) mm, 481.9 points
+    CHECK(a4.lines == 60);    // (297 - 40) mm, 728.5 points, 12 a line
 }

@@ -105,8 +105,11 @@ again() {
     # lpadmin warns that printer drivers, a PPD among them, are deprecated.
     [ -z "$said" ] || grep -v 'drivers are deprecated' <<<"$said" >&2 || true
 }
+# Each queue's paper is A4, as its PPD says, given as the IPP default too (CUPS
+# would answer US Letter to a program that asks it, and the PPD's to one that
+# reads that).
 for queue in quarvel_pdf quarvel_stopped quarvel_refusing; do
-    again lpadmin -p "$queue" -E -v "quarvel-printout:$dir/printed" -P "$here/printout.ppd"
+    again lpadmin -p "$queue" -E -v "quarvel-printout:$dir/printed" -P "$here/printout.ppd" -o media-default=iso_a4_210x297mm
 done
 again lpadmin -d quarvel_pdf
 again cupsdisable quarvel_stopped

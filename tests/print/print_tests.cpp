@@ -13,7 +13,6 @@
 #include <QPdfWriter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,7 +92,7 @@ private:
 
 // Held before each piece of the document is sent.
 Gate sendingGate;
-// Held as each paragraph is laid out.
+// Held as each line of a page is drawn.
 Gate layoutGate;
 
 bool CalledFromPrintingModule(const void* returnAddress) {
@@ -152,14 +152,14 @@ bool QPainter::begin(QPaintDevice* device) {
     return real(this, device);
 }
 
-// The print job lays out each paragraph of its text with a QTextLayout of its
-// own, on its own thread: there the layout gate holds it.
-void QTextLayout::beginLayout() {
+// The print job draws each line of its pages, on its own thread: there the
+// layout gate holds it.
+void QPainter::drawText(const QPointF& at, const QString& text) {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) layoutGate.Pass();
-    using Real = void (*)(QTextLayout*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN11QTextLayout11beginLayoutEv"));
+    using Real = void (*)(QPainter*, const QPointF&, const QString&);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN8QPainter8drawTextERK7QPointFRK7QString"));
     if (real == nullptr) std::abort();
-    real(this);
+    real(this, at, text);
 }
 
 namespace {
@@ -346,6 +346,29 @@ TEST_CASE("printing: the text box's text is printed as one document on the defau
     }
 }
 
+TEST_CASE("printing: the page is laid out as every backend lays it out") {
+    // The Windows program's printout of the same text is measured the same
+    // way (tests/windows/print_rules.sh).
+    MainWindow main;
+    std::ifstream fixture(QUARVEL_PAGE_LAYOUT, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};
+    REQUIRE(!text.empty());
+    main.folder.Write("rand.txt", text);
+    main.Pick("Random Number");
+    main.Press("Print");
+    CHECK(Shown(main) == "");
+    int measured = -1;
+    const std::vector<std::string> printed = TakeDocuments(
+        [&](const fs::path& file, const std::string& said) {
+            if (said.find("; layout") == std::string::npos) return false;
+            measured = std::system(("/usr/bin/python3 " QUARVEL_CHECK_PAGE_LAYOUT " " + Quoted(file)).c_str());
+            return true;
+        },
+        1);
+    REQUIRE(printed.size() == 1);
+    CHECK(measured == 0);
+}
+
 TEST_CASE("printing: each press is a document of its own, and an edited or empty box prints too") {
     MainWindow main;
     const std::string mark = Mark();
@@ -516,7 +539,7 @@ struct LongJob {
     LongJob(const LongJob&) = delete;
     LongJob& operator=(const LongJob&) = delete;
 
-    // Held once the first page is laid out (a page is about 60 paragraphs).
+    // Held once the first pages are laid out (a page is about 60 lines).
     static void HoldLayout() { layoutGate.Close(200); }
     static void HoldSending() { sendingGate.Close(); }
 };

@@ -9,6 +9,8 @@
 #include <winspool.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
@@ -825,4 +827,25 @@ TEST_CASE("a printer's name goes into its message as every name of the outside w
             CHECK(e.Description().find('\n') == std::string::npos);
         }
     }
+}
+
+TEST_CASE("printing: the page layout's text, to be measured against the Linux program's printout") {
+    // print_rules.sh names the text (tests/print/page_layout.txt) and reads
+    // the page off the printout (check_page_layout.py).
+    const char* fixture = std::getenv("QUARVEL_PAGE_LAYOUT");
+    REQUIRE_MESSAGE(fixture != nullptr, "QUARVEL_PAGE_LAYOUT names no text to print");
+    std::FILE* file = std::fopen(fixture, "rb");
+    REQUIRE(file != nullptr);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, read);
+    std::fclose(file);
+    std::string lf;  // as the printer document gets it: each line break an LF
+    for (const char c : text)
+        if (c != '\r') lf += c;
+    const std::wstring printer = DefaultPrinter();
+    REQUIRE(!printer.empty());
+    platform::PrintProgress progress;
+    platform::win32::PrintDocument(printer, lf, progress);
+    CHECK(progress.Permille() == 1000);
 }
