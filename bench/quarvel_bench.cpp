@@ -128,7 +128,7 @@ void Startup(const char* self) {
 class RecordingDesktop : public platform::qt::QtDesktop {
 public:
     std::vector<std::string> messages;
-    void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+    void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
 };
 
 struct MainWindow {

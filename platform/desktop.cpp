@@ -84,6 +84,18 @@ void RunHandler(Desktop& desktop, const Handler& handler) noexcept {
     }
 }
 
+void Desktop::Act(const Handler& handler) {
+    // Quit is the last thing that acts: a key or click still queued behind
+    // it starts nothing. And one thing at a time: a click that comes while
+    // another runs (inside its message box or print job) starts nothing.
+    if (ending_ || acting_) return;
+    acting_ = true;
+    ActionStarts();
+    RunHandler(*this, handler);
+    acting_ = false;
+    Acted();
+}
+
 int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept {
     try {
         return program();

@@ -148,23 +148,39 @@ public:
     virtual void EndDoc() = 0;
 };
 
+// The desktop services. What every backend does alike is written here, in
+// the public methods, over the hooks each backend gives (protected): the
+// windows' code calls the one, a backend overrides the other.
 class Desktop {
 public:
     virtual ~Desktop() = default;
 
     // Builds a window, hidden, and routes its controls' clicks to the handlers.
-    // An error a handler throws is reported (ReportError) and the program goes on.
-    virtual std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) = 0;
+    // An error a handler throws is reported (RunHandler) and the program goes on.
+    std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) {
+        return MakeWindow(spec, std::move(handlers));
+    }
 
     // Modal: a prompt, a title, one OK button and no icon. Returns when dismissed.
-    virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
+    void ShowMessage(std::string_view prompt, std::string_view title) { ShowMessageBox(prompt, title); }
 
     // Puts a text on the system clipboard as plain text; error 521 when the
     // clipboard cannot be set.
-    virtual void SetClipboardText(std::string_view text) = 0;
+    void SetClipboardText(std::string_view text) { PutOnClipboard(text); }
 
-    // A new, empty document on the default printer; error 482 when there is none.
-    virtual std::unique_ptr<Printer> DefaultPrinter() = 0;
+    // A new, empty document on the default printer; error 482 when there is
+    // none. From here to its end the action prints: the keys typed meanwhile
+    // are the main window's (platform/held_keys.h).
+    std::unique_ptr<Printer> DefaultPrinter() {
+        PrintingStarts();
+        return OpenDefaultPrinter();
+    }
+
+    // Runs a click's handler, its message boxes and print jobs included, one
+    // thing at a time: while another runs (inside its box or print job), or
+    // once the program is ending, it runs nothing. An error it raises is
+    // reported.
+    void Act(const Handler& handler);
 
     // Ends the event loop at once; every window goes with it. From then on
     // the program is ending: no click runs a handler, whatever is still
@@ -185,22 +201,29 @@ public:
 
     // Shows the main window and runs the event loop until the program ends,
     // by EndProgram or by closing the main window. Returns the exit code.
-    virtual int Run(Window& mainWindow) = 0;
+    int Run(Window& mainWindow) { return RunEventLoop(mainWindow); }
 
 protected:
+    // The backend's part of each method above.
+    virtual std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) = 0;
+    virtual void ShowMessageBox(std::string_view prompt, std::string_view title) = 0;
+    virtual void PutOnClipboard(std::string_view text) = 0;
+    virtual std::unique_ptr<Printer> OpenDefaultPrinter() = 0;
+    virtual int RunEventLoop(Window& mainWindow) = 0;
+
     // The backend's part of EndProgram, once the program is ending: its event
     // loop ends at once.
     virtual void EndEventLoop() = 0;
 
-    // Called as each click's handler starts, and as it has run to its end,
-    // message boxes and all: the keys typed meanwhile are held by the
-    // backend (platform/held_keys.h), and may act now.
+    // Called as each click's handler starts, as it asks for the printer, and
+    // as it has run to its end, message boxes and all: the keys typed
+    // meanwhile are held by the backend (platform/held_keys.h), and may act
+    // now.
     virtual void ActionStarts() {}
+    virtual void PrintingStarts() {}
     virtual void Acted() {}
 
 private:
-    friend class FormWindow;  // runs the handlers
-
     bool ending_ = false;
     bool acting_ = false;
 };

@@ -24,17 +24,8 @@ void FormWindow::CheckHandlers() const {
 }
 
 void FormWindow::OnClick(std::string_view control) {
-    // Quit is the last thing that acts: a key or click still queued behind
-    // it starts nothing. And one thing at a time: a click that comes while
-    // another runs (inside its message box or print job) starts nothing.
-    if (desktop_.Ending() || desktop_.Acting()) return;
     const auto handler = handlers_.find(control);
-    if (handler == handlers_.end()) return;
-    desktop_.acting_ = true;
-    desktop_.ActionStarts();
-    RunHandler(desktop_, handler->second);
-    desktop_.acting_ = false;
-    desktop_.Acted();
+    if (handler != handlers_.end()) desktop_.Act(handler->second);
 }
 
 bool FormWindow::OnClosedBySystem() {

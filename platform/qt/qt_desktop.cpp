@@ -83,11 +83,11 @@ double QtDesktop::DotsPerInch() const {
     return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
 }
 
-std::unique_ptr<Window> QtDesktop::NewWindow(const WindowSpec& spec, Handlers handlers) {
+std::unique_ptr<Window> QtDesktop::MakeWindow(const WindowSpec& spec, Handlers handlers) {
     return std::make_unique<QtWindow>(*this, spec, std::move(handlers));
 }
 
-void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
+void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
     QWidget* parent = QApplication::activeWindow();
     if (parent == nullptr) parent = mainWidget_;
     QMessageBox box(parent);
@@ -114,21 +114,18 @@ void QtDesktop::ShowMessage(std::string_view prompt, std::string_view title) {
     if (parent != nullptr && parent->isVisible()) parent->activateWindow();
 }
 
-void QtDesktop::SetClipboardText(std::string_view text) {
+void QtDesktop::PutOnClipboard(std::string_view text) {
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (const std::string why = SetClipboard(wanted); !why.empty()) {
         quarvel::Fail(quarvel::kCantOpenClipboard, why);
     }
 }
 
-std::unique_ptr<Printer> QtDesktop::DefaultPrinter() {
-    keys_.PrintStarts();  // from now until the action ends, the keys typed are the main window's
-    return DefaultQtPrinter(printJob_);
-}
+std::unique_ptr<Printer> QtDesktop::OpenDefaultPrinter() { return DefaultQtPrinter(printJob_); }
 
 void QtDesktop::EndEventLoop() { QCoreApplication::exit(0); }
 
-int QtDesktop::Run(Window& mainWindow) {
+int QtDesktop::RunEventLoop(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);
     window.MakeMain();
     mainWidget_ = window.Widget();

@@ -15,20 +15,20 @@ class QtDesktop : public Desktop {
 public:
     QtDesktop();
 
-    std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) override;
-    void ShowMessage(std::string_view prompt, std::string_view title) override;
-    void SetClipboardText(std::string_view text) override;
-    std::unique_ptr<Printer> DefaultPrinter() override;
-    int Run(Window& mainWindow) override;
-
     // The screen's dots per inch, and the user's font against the one the
     // windows were drawn for: twips are scaled with both.
     double DotsPerInch() const;
     double FontScale() const;
 
 protected:
+    std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) override;
+    void ShowMessageBox(std::string_view prompt, std::string_view title) override;
+    void PutOnClipboard(std::string_view text) override;
+    std::unique_ptr<Printer> OpenDefaultPrinter() override;
+    int RunEventLoop(Window& mainWindow) override;
     void EndEventLoop() override;
     void ActionStarts() override { keys_.ActionStarts(); }
+    void PrintingStarts() override { keys_.PrintStarts(); }
     void Acted() override { keys_.ActionEnded(); }
 
 private:

@@ -65,7 +65,7 @@ Win32Desktop::~Win32Desktop() {
     if (oleStarted_) OleUninitialize();
 }
 
-std::unique_ptr<Window> Win32Desktop::NewWindow(const WindowSpec& spec, Handlers handlers) {
+std::unique_ptr<Window> Win32Desktop::MakeWindow(const WindowSpec& spec, Handlers handlers) {
     return std::make_unique<Win32Window>(*this, spec, std::move(handlers));
 }
 
@@ -93,20 +93,17 @@ HWND Win32Desktop::Owner() const {
     return main_ != nullptr ? main_->Hwnd() : nullptr;
 }
 
-void Win32Desktop::ShowMessage(std::string_view prompt, std::string_view title) {
+void Win32Desktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
     MessageBoxW(Owner(), Widen(prompt).c_str(), Widen(title).c_str(), MB_OK);
 }
 
-void Win32Desktop::SetClipboardText(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
+void Win32Desktop::PutOnClipboard(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
-std::unique_ptr<Printer> Win32Desktop::DefaultPrinter() {
-    keys_.PrintStarts();  // from now until the action ends, the keys typed are the main window's
-    return DefaultGdiPrinter(printJob_);
-}
+std::unique_ptr<Printer> Win32Desktop::OpenDefaultPrinter() { return DefaultGdiPrinter(printJob_); }
 
 void Win32Desktop::EndEventLoop() { PostQuitMessage(0); }
 
-int Win32Desktop::Run(Window& mainWindow) {
+int Win32Desktop::RunEventLoop(Window& mainWindow) {
     main_ = &static_cast<Win32Window&>(mainWindow);
     main_->MakeMain();
     main_->Show();

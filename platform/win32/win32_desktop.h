@@ -24,13 +24,6 @@ public:
     Win32Desktop(const Win32Desktop&) = delete;
     Win32Desktop& operator=(const Win32Desktop&) = delete;
 
-    std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) override;
-    void ShowMessage(std::string_view prompt, std::string_view title) override;
-    void SetClipboardText(std::string_view text) override;
-    std::unique_ptr<Printer> DefaultPrinter() override;
-    void EndEventLoop() override;
-    int Run(Window& mainWindow) override;
-
     // The system's dots per inch, and the user's font (Windows' message font)
     // against the one the windows were drawn for: twips are scaled with both.
     double DotsPerInch() const { return dpi_; }
@@ -48,7 +41,14 @@ public:
     HWND Owner() const;
 
 protected:
+    std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) override;
+    void ShowMessageBox(std::string_view prompt, std::string_view title) override;
+    void PutOnClipboard(std::string_view text) override;
+    std::unique_ptr<Printer> OpenDefaultPrinter() override;
+    int RunEventLoop(Window& mainWindow) override;
+    void EndEventLoop() override;
     void ActionStarts() override { keys_.ActionStarts(); }
+    void PrintingStarts() override { keys_.PrintStarts(); }
     void Acted() override { keys_.ActionEnded(); }
 
 private:

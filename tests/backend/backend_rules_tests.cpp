@@ -121,14 +121,14 @@ class RecordingDesktop : public platform::Desktop {
 public:
     std::vector<std::string> messages;
     int ended = 0;
-    std::unique_ptr<platform::Window> NewWindow(const platform::WindowSpec&, platform::Handlers) override {
+    std::unique_ptr<platform::Window> MakeWindow(const platform::WindowSpec&, platform::Handlers) override {
         return nullptr;
     }
-    void ShowMessage(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
-    void SetClipboardText(std::string_view) override {}
-    std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
+    void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+    void PutOnClipboard(std::string_view) override {}
+    std::unique_ptr<platform::Printer> OpenDefaultPrinter() override { return nullptr; }
     void EndEventLoop() override { ++ended; }
-    int Run(platform::Window&) override { return 0; }
+    int RunEventLoop(platform::Window&) override { return 0; }
 };
 
 // A window with a button "Command1" and a label "Label1".

@@ -91,16 +91,17 @@ public:
     };
     std::vector<Message> messages;
 
-    std::unique_ptr<platform::Window> NewWindow(const platform::WindowSpec&, platform::Handlers) override {
+protected:
+    std::unique_ptr<platform::Window> MakeWindow(const platform::WindowSpec&, platform::Handlers) override {
         return nullptr;
     }
-    void ShowMessage(std::string_view prompt, std::string_view title) override {
+    void ShowMessageBox(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
     }
-    void SetClipboardText(std::string_view) override {}
-    std::unique_ptr<platform::Printer> DefaultPrinter() override { return nullptr; }
+    void PutOnClipboard(std::string_view) override {}
+    std::unique_ptr<platform::Printer> OpenDefaultPrinter() override { return nullptr; }
     void EndEventLoop() override {}
-    int Run(platform::Window&) override { return 0; }
+    int RunEventLoop(platform::Window&) override { return 0; }
 };
 
 }  // namespace

@@ -38,16 +38,16 @@ public:
     // What happens while a message is shown, as if it were open.
     std::function<void()> whileShowing;
 
-    void ShowMessage(std::string_view prompt, std::string_view title) override {
+    void ShowMessageBox(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
         if (whileShowing) whileShowing();
     }
 
-    void SetClipboardText(std::string_view text) override {
+    void PutOnClipboard(std::string_view text) override {
         if (clipboardFails) {
             throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: refused in this test");
         }
-        QtDesktop::SetClipboardText(text);
+        QtDesktop::PutOnClipboard(text);
     }
 };
 
