@@ -21,8 +21,12 @@ resume_server() { kill -CONT "$server" 2>/dev/null || true; }
 trap 'resume_server; keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 fail() {
     echo "FAIL: $*" >&2
-    # What reached the program last, from its own Wayland log.
+    # What reached the program last, from its own Wayland log; what shows
+    # (a screenshot in the test's home folder).
     [ -f "${log:-}" ] && grep -aE 'wl_keyboard@[0-9]+\.(key|enter|leave)' "$log" | tail -n 12 >&2
+    [ -f "${log:-}" ] && grep -av '^\[' "$log" | tail -n 5 >&2
+    echo "windows: $(swaymsg_tree | grep -o '"name": "[^"]*"' | tr '\n' ' ')" >&2
+    screenshot "$HOME/failure.png" 2>/dev/null && echo "screenshot: $HOME/failure.png" >&2
     exit 1
 }
 
