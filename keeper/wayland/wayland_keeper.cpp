@@ -41,8 +41,10 @@ std::size_t MaxReaders() {
                                                      : kReservedDescriptors;
 }
 
-// How long the copy's own request may take to reach the compositor.
-constexpr int kMarkTries = 50;
+// How long the copy's own request may take to reach the compositor: on a
+// busy machine, where the compositor and the program wait their turns, a
+// second has been too little.
+constexpr int kMarkTries = 150;
 constexpr int kMarkTryMs = 20;
 
 // One reader being served: where it has got to in the text it asked for.

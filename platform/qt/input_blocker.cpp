@@ -1,6 +1,7 @@
 #include "platform/qt/input_blocker.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QWindow>
 
@@ -38,6 +39,12 @@ bool InputBlocker::AllowedTo(const QObject* receiver) const {
         if (const auto* widget = qobject_cast<const QWidget*>(object)) return widget->window() == allowed_;
     }
     return false;
+}
+
+void GiveKeyboardBack(QWidget* window) {
+    if (window == nullptr || !window->isVisible()) return;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    window->activateWindow();
 }
 
 }  // namespace platform::qt

@@ -28,4 +28,11 @@ private:
     QPointer<QWidget> allowed_;
 };
 
+// The window that had the keyboard before a box or a print job's window took
+// it has it again, as on Windows. An X server with no window manager gives it
+// to no window when they close; on Wayland the compositor gives it back
+// itself, and there Qt's own request for it can fail hard (Qt 6.4, on a
+// window whose surface it is still making), so it is not asked.
+void GiveKeyboardBack(QWidget* window);
+
 }  // namespace platform::qt

@@ -20,7 +20,9 @@ extern char** environ;
 namespace platform::qt {
 namespace {
 
-constexpr int kWaitMs = 2000;  // for the keeper to say it holds the clipboard, or to answer
+// For the keeper to say it holds the clipboard, or to answer: longer than it
+// waits for the compositor (wayland_keeper.cpp), so that its answer is heard.
+constexpr int kWaitMs = 4000;
 
 // Writes all of the text to the keeper; one that ends early is no reason to
 // stop the program ending.

@@ -106,12 +106,10 @@ void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) 
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
-    box.activateWindow();
     // Ends when the box is dismissed, or early when the program ends.
     loop.exec();
     keys_.SetBox(nullptr);
-    // The window that had the keyboard has it again, as on Windows.
-    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
+    GiveKeyboardBack(parent);
 }
 
 void QtDesktop::PutOnClipboard(std::string_view text) {

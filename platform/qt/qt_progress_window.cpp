@@ -53,9 +53,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     loop.exec();
     keys_.SetProgress(nullptr);
     dialog.hide();
-    // The window that had the keyboard has it again (an X server with no
-    // window manager would leave it to no window).
-    if (before != nullptr && before->isVisible()) before->activateWindow();
+    GiveKeyboardBack(before);
 }
 
 }  // namespace platform::qt
