@@ -35,7 +35,7 @@ wait_for grep -q listening "$heard" || fail "the listener did not start"
 start_quarvel "$work" "$quarvel"
 # heard_line LINE: whether it was heard since the last key (mark).
 mark() { heard_before=$(wc -l <"$heard"); }
-heard_line() { tail -n +$((heard_before + 1)) "$heard" | grep -qxF -- "$1"; }
+heard_line() { tail -n +$((heard_before + 1)) "$heard" | grep -xF -- "$1" >/dev/null; }
 mark
 xdotool key Tab
 wait_for heard_line "focused list Routines" || fail "Tab into the list is not spoken: $(cat "$heard")"

@@ -60,7 +60,7 @@ echo "ok: the icons have their sizes, and 16 and 32 are the program's own"
 
 warnings=$(man --warnings -l "$stage/share/man/man1/quarvel.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | grep -q "takes no options" || fail "the manual page does not render"
+man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | grep "takes no options" >/dev/null || fail "the manual page does not render"
 echo "ok: the manual page renders without a warning"
 
 desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"

@@ -80,6 +80,12 @@ start_quarvel() {
     sleep 0.3
 }
 
+# The X clipboard's text (xclip -o ARGS... reads it), given up after a few
+# seconds: a reader waits for the owner's answer, with no limit of its own.
+# Under Wine the answer to a request sometimes comes only once another X
+# event reaches Wine's clipboard window; a caller that polls asks again.
+clipboard_text() { timeout $((3 * patience)) xclip -o -selection clipboard "$@" 2>/dev/null; }
+
 # Copies out what the text box shows (with its own Ctrl+A, Ctrl+C) and
 # compares it with a file; the focus must be in the list.
 text_box_shows() {
@@ -107,7 +113,7 @@ printout_holding() {
     pdfs=$(printouts)
     for _ in $(seq $((600 * patience))); do
         while IFS= read -r pdf; do
-            if pdftotext -layout "$pdf" - 2>/dev/null | grep -qF -- "$line"; then
+            if pdftotext -layout "$pdf" - 2>/dev/null | grep -F -- "$line" >/dev/null; then
                 echo "$pdf"
                 return 0
             fi

@@ -46,7 +46,7 @@ pdftotext -layout "$printed" "$out/printed.txt"
 while IFS= read -r line; do
     words=$(echo "$line" | tr -s ' \t' ' ' | sed 's/^ //; s/ $//')
     [ -z "$words" ] && continue
-    tr -s ' \t' ' ' <"$out/printed.txt" | grep -qF -- "$words" || fail "the printout lacks the line: $line"
+    tr -s ' \t' ' ' <"$out/printed.txt" | grep -F -- "$words" >/dev/null || fail "the printout lacks the line: $line"
 done <"$routine"
 grep -q 'str(Printer.Page)' "$out/printed.txt" && fail "the printout shows str(Printer.Page)"
 cp "$printed" "$out/printed.pdf" && rm -f "$printed"

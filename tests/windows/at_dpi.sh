@@ -13,5 +13,7 @@ trap 'set_dpi 96' EXIT
 set_dpi "$dpi"
 output=$(bash "$here/wine.sh" "$wine_dir" --expect '^[0-9]+ passed, 0 failed$' "$@") && code=0 || code=$?
 echo "$output"
-tr -d '\r' <<<"$output" | grep -qx "screen: $dpi dots per inch" || { echo "FAIL: the screen is not at $dpi DPI"; exit 1; }
+# grep reads the output to its end: one that stopped at the first match (-q)
+# could leave tr writing to a closed pipe, which pipefail counts as a failure.
+tr -d '\r' <<<"$output" | grep -x "screen: $dpi dots per inch" >/dev/null || { echo "FAIL: the screen is not at $dpi DPI"; exit 1; }
 exit "$code"

@@ -42,7 +42,7 @@ cp "$samples"/*.txt "$work"/
 since=$work/since  # older than any printout
 touch -d '-1 hour' "$since"
 type_keys() { xdotool key --delay "$delay" "$@"; }
-clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
+clipboard_is() { clipboard_text | cmp -s - "$1"; }
 box_shows() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 no_box() { ! box_shows "Clip Borad" && [ "$(window_count)" -eq 1 ]; }
 passed=0
@@ -91,7 +91,7 @@ quit_by_alt_q() {
 }
 
 copied_and_closed() {
-    wait_for clipboard_is "$work/$1" || fail "$2: the clipboard does not hold $1: $(xclip -o -selection clipboard | head -2)"
+    wait_for clipboard_is "$work/$1" || fail "$2: the clipboard does not hold $1: $(clipboard_text | head -2)"
     wait_for no_box || fail "$2: a box is left open"
 }
 

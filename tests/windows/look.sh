@@ -57,10 +57,10 @@ xdotool key Return
 for _ in $(seq $((100 * patience))); do xdotool search --name '^Clip Borad$' >/dev/null 2>&1 || break; sleep 0.1; done
 copied=no
 for _ in $(seq $((50 * patience))); do
-    xclip -o -selection clipboard 2>/dev/null | cmp -s - "$work/Large.txt" && { copied=yes; break; }
+    clipboard_text | cmp -s - "$work/Large.txt" && { copied=yes; break; }
     sleep 0.1
 done
-[ "$copied" = yes ] || fail "the X clipboard does not hold Large.txt: $(xclip -o -selection clipboard 2>&1 | head -2)"
+[ "$copied" = yes ] || fail "the X clipboard does not hold Large.txt: $(clipboard_text | head -2)"
 echo "ok: Tab, Home picks the first routine; Alt+A, Down typed 12 ms behind it, copies it, byte for byte, and confirms"
 
 # Alt+P, Alt+A and Return, 12 ms apart: the routine prints; the keys typed
@@ -75,10 +75,10 @@ xdotool key --delay 300 Tab Home
 sleep 0.5
 xdotool key --delay 12 alt+p alt+a Return
 printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "no printout after Alt+P typed before Alt+A"
-copied_large() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$work/Large.txt"; }
+copied_large() { clipboard_text | cmp -s - "$work/Large.txt"; }
 wait_for copied_large || {
     import -window root "$out/windows-print-copy.png"
-    fail "Alt+A typed during the print job did not copy the routine: $(xclip -o -selection clipboard 2>&1 | head -2)"
+    fail "Alt+A typed during the print job did not copy the routine: $(clipboard_text | head -2)"
 }
 wait_for not_named_visible "Clip Borad" || fail "the Return typed during the print job did not close the confirmation"
 echo "ok: Alt+P, Alt+A, Return typed 12 ms apart print, then copy and confirm, and the box closes"

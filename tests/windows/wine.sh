@@ -23,10 +23,22 @@ fi
 # shellcheck disable=SC1091
 source "$dir/env"
 log=$(mktemp)
-"$WINE" "$@" </dev/null >"$log" 2>&1
+# A time limit of its own, within the test's: a program that hangs is
+# stopped, and what it wrote so far is shown with the windows on the screen.
+# (Under emulation a program takes up to a minute to start.)
+limit=150
+[ -z "${WINE_EMULATED:-}" ] || limit=1200
+timeout -k 5 "$limit" "$WINE" "$@" </dev/null >"$log" 2>&1
 code=$?
 tr -d '\r' <"$log"
-if [ -n "$expect" ] && ! tr -d '\r' <"$log" | grep -qE -- "$expect"; then
+if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
+    echo "FAIL: $(basename "$1") did not end within $limit s; the windows that show:"
+    for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "  \"$(xdotool getwindowname "$window" 2>/dev/null)\""
+    done
+    import -window root "$dir/stopped.png" 2>/dev/null && echo "screenshot: $dir/stopped.png"
+fi
+if [ -n "$expect" ] && ! tr -d '\r' <"$log" | grep -E -- "$expect" >/dev/null; then
     echo "FAIL: no line matching '$expect' came from $(basename "$1"): it did not run to its end (exit code $code)"
     [ "$code" -ne 0 ] || code=1
 fi
