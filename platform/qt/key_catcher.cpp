@@ -1,6 +1,7 @@
 #include "platform/qt/key_catcher.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <utility>
 
@@ -60,6 +61,17 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
     return TypedTo::Program;
 }
 
+// A key the window system gave a window of ours before Qt has caught up
+// with it: to a box Qt has closed, whose surface a busy compositor still gave
+// the keyboard; or while Qt counts none of our windows active (on Wayland it
+// makes a window active only once a round trip after the keyboard's arrival
+// returns, and keys typed at once come before). Qt would drop such a key, or
+// not try it as an access key: it is held, and given where a key typed now
+// would go.
+bool KeyCatcher::Stray(const QWindow* window) const {
+    return !window->isVisible() || QGuiApplication::focusWindow() == nullptr;
+}
+
 // From the window system, Qt first asks the window whether a key overrides
 // a shortcut, then sends it the key. A key to be held is answered "yes", so
 // that it does not act as a shortcut now, and taken when it comes.
@@ -73,7 +85,7 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
         key->key() == actingKey_->key()) {
         return false;  // asked for the held key acting now: it may act as a shortcut
     }
-    if (!keys_.Holds(Where(window), KeyOf(*key))) return false;
+    if (!Stray(window) && !keys_.Holds(Where(window), KeyOf(*key))) return false;
     if (type == QEvent::ShortcutOverride) {
         event->accept();
         return true;

@@ -28,6 +28,7 @@ fail() {
     [ -f "${log:-}" ] && grep -aoE 'set_title\("[^"]*"\)' "$log" | tr '\n' ' ' >&2
     echo "windows: $(swaymsg_tree | grep -o '"name": "[^"]*"' | tr '\n' ' ')" >&2
     screenshot "$HOME/failure.png" 2>/dev/null && echo "screenshot: $HOME/failure.png" >&2
+    [ -f "${log:-}" ] && cp "$log" "$HOME/failure-program.log" && echo "the program's log: $HOME/failure-program.log" >&2
     exit 1
 }
 
