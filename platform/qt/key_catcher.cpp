@@ -63,13 +63,15 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
 
 // A key the window system gave a window of ours before Qt has caught up
 // with it: to a box Qt has closed, whose surface a busy compositor still gave
-// the keyboard; or while Qt counts none of our windows active (on Wayland it
-// makes a window active only once a round trip after the keyboard's arrival
-// returns, and keys typed at once come before). Qt would drop such a key, or
-// not try it as an access key: it is held, and given where a key typed now
-// would go.
+// the keyboard; or to a window Qt does not count as having the keyboard (on
+// Wayland Qt makes a window active only once a round trip after the
+// keyboard's arrival returns, and keys typed at once come before). Qt would
+// drop such a key, or not try it as an access key: it is held, and given to
+// the window it was typed to, made active. A popup menu takes the keys
+// without being made active, and keeps them.
 bool KeyCatcher::Stray(const QWindow* window) const {
-    return !window->isVisible() || QGuiApplication::focusWindow() == nullptr;
+    if (!window->isVisible()) return true;
+    return QApplication::activePopupWidget() == nullptr && QGuiApplication::focusWindow() != window;
 }
 
 // From the window system, Qt first asks the window whether a key overrides
@@ -94,19 +96,23 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
     return true;
 }
 
-// Where a key typed now would go: the box in front; else the widget with
-// the focus; else (an X server with no window manager gives no window the
-// focus back when a box closes) the window it was typed to, or the main
-// window, made active so that its access keys answer.
+// Where a key typed now would go: the box in front; else the window it was
+// typed to, if it still shows; else the widget with the focus; else (an X
+// server with no window manager gives no window the focus back when a box
+// closes) the main window. A window given a key is made active, so that its
+// access keys answer.
 QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
     if (BoxInFront()) return box_->focusWidget() != nullptr ? box_->focusWidget() : box_.data();
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
-    QWidget* window = main_;
+    QWidget* window = nullptr;
     for (QWidget* each : QApplication::topLevelWidgets()) {
         if (typedTo != nullptr && each->windowHandle() == typedTo && each->isVisible()) window = each;
     }
+    if (window == nullptr) {
+        if (QWidget* focus = QApplication::focusWidget()) return focus;
+        window = main_;
+    }
     if (window == nullptr || !window->isVisible()) return nullptr;
-    QApplication::setActiveWindow(window);
+    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
     return window->focusWidget() != nullptr ? window->focusWidget() : window;
 }
 

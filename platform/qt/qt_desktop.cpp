@@ -123,11 +123,15 @@ std::unique_ptr<Printer> QtDesktop::OpenDefaultPrinter() { return DefaultQtPrint
 
 void QtDesktop::EndEventLoop() { QCoreApplication::exit(0); }
 
+void QtDesktop::SetMainWidget(QWidget* main) {
+    mainWidget_ = main;
+    keys_.SetMain(main);
+}
+
 int QtDesktop::RunEventLoop(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);
     window.MakeMain();
-    mainWidget_ = window.Widget();
-    keys_.SetMain(mainWidget_);
+    SetMainWidget(window.Widget());
     window.Show();
     const int code = QApplication::exec();
     KeepClipboardAtEnd();

@@ -20,6 +20,11 @@ public:
     double DotsPerInch() const;
     double FontScale() const;
 
+    // The main window: boxes open over it, and keys typed to a window that
+    // has gone go to it. Running the event loop sets it; so does a test of
+    // the window that runs none.
+    void SetMainWidget(QWidget* main);
+
 protected:
     std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) override;
     void ShowMessageBox(std::string_view prompt, std::string_view title) override;

@@ -85,6 +85,7 @@ struct MainWindow {
         widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
         routines = Control<QListWidget>("Routines");
         rouTxt = Control<QPlainTextEdit>("rouTxt");
+        desktop.SetMainWidget(widget);
         form.Window().Show();
         QApplication::setActiveWindow(widget);
         REQUIRE(QTest::qWaitForWindowActive(widget));

@@ -51,7 +51,7 @@ TEST_CASE("the main window is laid out as its table says, at 96 DPI") {
         {"Command3", {264, 416, 121, 33}, "&Quit"},
     };
     for (const Expected& c : controls) {
-        CAPTURE(std::string(c.name));
+        INFO(c.name);
         const QWidget* control = main.Control<QWidget>(c.name);
         CHECK(control->geometry() == c.pixels);
         CHECK(control->isVisible());
@@ -178,7 +178,7 @@ TEST_CASE("the text box gives back its text with the loaded file's line breaks")
     };
     MainWindow main;
     for (const Case& c : cases) {
-        CAPTURE(std::string(c.name));
+        INFO(c.name);
         main.folder.Write("rand.txt", c.file);
         main.Pick("Random Number");
         CHECK(main.Text() == c.file);
@@ -309,7 +309,7 @@ TEST_CASE("the program ends with code 0 by Quit, by Alt+Q and by closing the mai
          }},
     };
     for (const Case& c : cases) {
-        CAPTURE(std::string(c.name));
+        INFO(c.name);
         MainWindow main;
         bool ended = false;
         QTimer::singleShot(0, [&] {
@@ -349,7 +349,7 @@ TEST_CASE("Add to Clip Board copies the whole text, leaves it selected and confi
         {"typed over", "; r\r\n", [](MainWindow& m) { m.Type("<b>mine</b> \u00e9"); }, "<b>mine</b> \xc3\xa9"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        INFO(c.name);
         MainWindow main;
         if (!c.file.empty()) {
             main.folder.Write("rand.txt", c.file);
@@ -384,6 +384,48 @@ TEST_CASE("an access key acts at once, before the keys typed behind it") {
           RoutineFileText({"Brumm's Large Sprite Routine", "Large.txt"}));
     CHECK(main.desktop.messages.size() == 1);
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));  // Down picked after
+}
+
+TEST_CASE("a key the window system gives before Qt has caught up with it acts where it would have gone") {
+    // Qt keeps a window it has hidden as its focus window, as Qt on Wayland
+    // lags behind the compositor: a key then comes to a window Qt does not
+    // count active, or to a window Qt has hidden.
+    struct Case {
+        std::string name;
+        bool toHidden;  // typed to the window just hidden, not to the main window
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool copies;         // Alt+A: copied and confirmed
+        const char* picked;  // what the list shows after
+    };
+    const Case cases[] = {
+        {"Alt+A to the main window", false, Qt::Key_A, Qt::AltModifier, true, "Brumm's Large Sprite Routine"},
+        {"Down to the main window", false, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
+        {"Down to a window just closed", true, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
+        {"Alt+A to a window just closed", true, Qt::Key_A, Qt::AltModifier, true, "Brumm's Large Sprite Routine"},
+    };
+    for (const Case& c : cases) {
+        INFO(c.name);
+        MainWindow main;
+        main.Pick("Brumm's Large Sprite Routine");
+        QGuiApplication::clipboard()->setText("before");
+        QWidget closed;
+        closed.show();
+        REQUIRE(QTest::qWaitForWindowExposed(&closed));
+        closed.hide();
+        QTest::qWait(20);
+        REQUIRE(QGuiApplication::focusWindow() != main.widget->windowHandle());
+        QTest::keyClick(c.toHidden ? closed.windowHandle() : main.widget->windowHandle(), c.key, c.modifiers);
+        const std::string picked = RoutineFileText(*quarvel::FindRoutine(c.picked));
+        CHECK(QTest::qWaitFor([&] { return main.Text() == picked; }, 2000));
+        if (c.copies) {
+            CHECK(QTest::qWaitFor([&] { return main.desktop.messages.size() == 1; }, 2000));
+            CHECK(QGuiApplication::clipboard()->text().toStdString() == picked);
+        } else {
+            QTest::qWait(50);
+            CHECK(main.desktop.messages.empty());
+        }
+    }
 }
 
 TEST_CASE("one thing at a time: a click that comes while another's handler runs starts nothing") {
@@ -439,7 +481,7 @@ TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's 
          }},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        INFO(c.name);
         MainWindow main;
         main.Type("");
         auto* data = new QMimeData;
@@ -497,7 +539,7 @@ TEST_CASE("a handler for a control the window lacks, or one that never clicks, i
         {"Picture1", "a handler is given for Picture1, which never clicks"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        INFO(c.name);
         CHECK_THROWS_WITH_AS(desktop.NewWindow(Form1::Layout(), {{c.name, [] {}}}), c.says, std::logic_error);
         // Nothing of the window is left.
         for (QWidget* window : QApplication::topLevelWidgets()) CHECK(window->objectName() != "Form1");
@@ -520,7 +562,7 @@ TEST_CASE("a control is taken by its name and kind; another kind or a name the w
         {"a misspelt name", [&] { main.form.Window().Take<platform::TextBox>("rouText"); }, "no control named rouText"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        INFO(c.name);
         CHECK_THROWS_WITH_AS(c.take(), c.says, std::logic_error);
     }
     platform::PushButton& button = main.form.Window().Take<platform::PushButton>("Command1");
