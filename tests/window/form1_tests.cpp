@@ -389,9 +389,13 @@ TEST_CASE("an access key acts at once, before the keys typed behind it") {
 TEST_CASE("a key the window system gives before Qt has caught up with it acts where it would have gone") {
     // Qt keeps a window it has hidden as its focus window, as Qt on Wayland
     // lags behind the compositor: a key then comes to a window Qt does not
-    // count active, or to a window Qt has hidden.
+    // count active, or to a window Qt has hidden. With About open and Qt's
+    // focus there, a key the window system gives the main window is the
+    // main window's.
+    enum class Focus { OnHidden, OnAbout };
     struct Case {
         std::string name;
+        Focus focus;
         bool toHidden;  // typed to the window just hidden, not to the main window
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -399,10 +403,14 @@ TEST_CASE("a key the window system gives before Qt has caught up with it acts wh
         const char* picked;  // what the list shows after
     };
     const Case cases[] = {
-        {"Alt+A to the main window", false, Qt::Key_A, Qt::AltModifier, true, "Brumm's Large Sprite Routine"},
-        {"Down to the main window", false, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
-        {"Down to a window just closed", true, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
-        {"Alt+A to a window just closed", true, Qt::Key_A, Qt::AltModifier, true, "Brumm's Large Sprite Routine"},
+        {"Alt+A to the main window", Focus::OnHidden, false, Qt::Key_A, Qt::AltModifier, true,
+         "Brumm's Large Sprite Routine"},
+        {"Down to the main window", Focus::OnHidden, false, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
+        {"Down to a window just closed", Focus::OnHidden, true, Qt::Key_Down, Qt::NoModifier, false, "De to OP1"},
+        {"Alt+A to a window just closed", Focus::OnHidden, true, Qt::Key_A, Qt::AltModifier, true,
+         "Brumm's Large Sprite Routine"},
+        {"Down to the main window, About active", Focus::OnAbout, false, Qt::Key_Down, Qt::NoModifier, false,
+         "De to OP1"},
     };
     for (const Case& c : cases) {
         INFO(c.name);
@@ -410,9 +418,14 @@ TEST_CASE("a key the window system gives before Qt has caught up with it acts wh
         main.Pick("Brumm's Large Sprite Routine");
         QGuiApplication::clipboard()->setText("before");
         QWidget closed;
-        closed.show();
-        REQUIRE(QTest::qWaitForWindowExposed(&closed));
-        closed.hide();
+        if (c.focus == Focus::OnHidden) {
+            closed.show();
+            REQUIRE(QTest::qWaitForWindowExposed(&closed));
+            closed.hide();
+        } else {
+            main.Press("Command2");
+            main.routines->setFocus();  // the main window's, for when it is active again
+        }
         QTest::qWait(20);
         REQUIRE(QGuiApplication::focusWindow() != main.widget->windowHandle());
         QTest::keyClick(c.toHidden ? closed.windowHandle() : main.widget->windowHandle(), c.key, c.modifiers);
@@ -478,6 +491,26 @@ TEST_CASE("a paste into the text box, by key or its menu, takes the clipboard's 
              QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m.rouTxt->mapToGlobal(QPoint(5, 5)));
              QApplication::sendEvent(m.rouTxt->viewport(), &event);
              CHECK(chosen);
+         }},
+        {"the menu's Paste, by its key",
+         [](MainWindow& m) {
+             // The key as the window system gives it, to the menu's window.
+             QTimer watch;
+             watch.setInterval(20);
+             bool typed = false;
+             QObject::connect(&watch, &QTimer::timeout, [&] {
+                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 if (menu == nullptr) return;
+                 watch.stop();
+                 QTest::keyClick(menu->windowHandle(), Qt::Key_P);
+                 typed = true;
+                 // With nothing to paste, Paste is disabled and the menu stays.
+                 QTimer::singleShot(100, menu, [menu] { menu->close(); });
+             });
+             watch.start();
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m.rouTxt->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(m.rouTxt->viewport(), &event);
+             CHECK(typed);
          }},
     };
     for (const Case& c : cases) {
