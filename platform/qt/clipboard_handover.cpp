@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "keeper/client.h"
 #include "keeper/protocol.h"
-#include "platform/qt/keeper_process.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/x11/x11_clipboard.h"
 
@@ -46,7 +46,7 @@ bool KeptByClipboardManager(xcb_connection_t* x) {
 void HandOverOnX11(xcb_connection_t* x, const std::string& keeperPath, const std::string& text) {
     const std::uint32_t owner = x11::ClipboardOwner(x);
     if (owner == 0) return;
-    HandOver(keeperPath, keeper::kX11Keep, keeper::OwnerWindowArgument(owner), text);
+    keeper::HandOver(keeperPath, keeper::kX11Keep, keeper::OwnerWindowArgument(owner), text);
     QClipboard* clipboard = QGuiApplication::clipboard();
     QElapsedTimer clock;
     clock.start();

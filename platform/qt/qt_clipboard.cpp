@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -13,17 +14,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "keeper/client.h"
 #include "keeper/protocol.h"
-#include "platform/qt/keeper_process.h"
 #include "platform/x11/x11_clipboard.h"
-#include "routines/loader.h"
 
 namespace platform::qt {
 namespace {
 
-// A routine file at its largest, each byte four bytes of UTF-8, is a copy
-// the keeper takes.
-static_assert(keeper::kMaxText >= 4 * quarvel::kMaxRoutineFileBytes);
+using keeper::HandOver;
+using keeper::KeeperStart;
+using keeper::StillRunning;
 
 constexpr int kWindowSystemWaitMs = 100;  // after a copy, before asking who holds the clipboard
 
@@ -105,6 +105,15 @@ std::string SetOnWayland(const QString& text, const std::string& utf8, bool keep
 }
 
 }  // namespace
+
+std::string KeeperPath() {
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const QString& folder : {QStringLiteral("."), QStringLiteral(QUARVEL_LIBEXEC_DIR_FROM_BIN)}) {
+        const QString path = QDir::cleanPath(programFolder.filePath(folder + "/" + keeper::kProgramFile));
+        if (access(path.toLocal8Bit().constData(), X_OK) == 0) return path.toStdString();
+    }
+    return {};
+}
 
 xcb_connection_t* XConnection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;

@@ -50,4 +50,9 @@ enum class ClipboardKeeping {
 };
 ClipboardKeeping CopiesKeptBy();
 
+// The clipboard's keeper (keeper/client.h) beside the program (as built), or
+// where it is installed, relative to the program's folder; empty when
+// neither has it.
+std::string KeeperPath();
+
 }  // namespace platform::qt

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_printer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -12,7 +14,8 @@
 
 #include "platform/buffered_printer.h"
 #include "platform/page_layout.h"
-#include "platform/qt/print_module.h"
+#include "platform/cups/module_loader.h"
+#include "platform/print_job.h"
 
 namespace platform::qt {
 namespace {
@@ -20,6 +23,23 @@ namespace {
 using cups::KeepWaiting;
 using cups::OpenDestinationFunction;
 using cups::PrintDestination;
+
+// The CUPS module's function, the module loaded on the first call from beside
+// the program (as built) or where it is installed, relative to the program's
+// folder; error 482 when it cannot be loaded. On the user-interface thread.
+OpenDestinationFunction PrintModule() {
+    static std::string problem;
+    static const OpenDestinationFunction open = [] {
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        std::vector<std::string> paths;
+        for (const QString& folder : {QStringLiteral("."), QStringLiteral(QUARVEL_MODULE_DIR_FROM_BIN)}) {
+            paths.push_back(QDir::cleanPath(programFolder.filePath(folder + "/" + cups::kModuleFile)).toStdString());
+        }
+        return cups::LoadModule(paths, problem);
+    }();
+    if (open == nullptr) FailPrinting("printing is not available: " + problem);
+    return open;
+}
 
 class QtPrinter : public BufferedPrinter {
 public:

@@ -1,17 +1,14 @@
 #pragma once
 
-// The program's side of its clipboard keeper (keeper/protocol.h): finding
-// it, starting it and hearing its answer.
+// The program's side of its clipboard keeper (keeper/protocol.h): starting
+// it and hearing its answer. POSIX processes and pipes alone; the backend
+// says where the keeper is (KeeperPath in the Qt backend).
 
 #include <sys/types.h>
 
 #include <string>
 
-namespace platform::qt {
-
-// The keeper beside the program (as built), or where it is installed,
-// relative to the program's folder; empty when neither has it.
-std::string KeeperPath();
+namespace keeper {
 
 // A keeper started: whether it said it holds the clipboard, and if it ended
 // without saying so, its exit code.
@@ -31,4 +28,4 @@ KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, con
 // Whether a keeper started here still runs.
 bool StillRunning(pid_t keeper);
 
-}  // namespace platform::qt
+}  // namespace keeper

@@ -1,4 +1,4 @@
-#include "platform/qt/keeper_process.h"
+#include "keeper/client.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,18 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
 #include "keeper/protocol.h"
+#include "routines/loader.h"
 
 extern char** environ;
 
-namespace platform::qt {
+namespace keeper {
 namespace {
+
+// A routine file at its largest, each byte four bytes of UTF-8, is a copy
+// the keeper takes.
+static_assert(kMaxText >= 4 * quarvel::kMaxRoutineFileBytes);
 
 // For the keeper to say it holds the clipboard, or to answer: longer than it
 // waits for the compositor (wayland_keeper.cpp), so that its answer is heard.
@@ -45,8 +48,7 @@ std::vector<pid_t>& Started() {
 
 // The keeper's exit code once it has ended, within `waitMs`; -1 while it runs.
 int EndOf(pid_t keeper, int waitMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {
         const pid_t ended = waitpid(keeper, &status, WNOHANG);
@@ -54,7 +56,7 @@ int EndOf(pid_t keeper, int waitMs) {
             std::erase(Started(), keeper);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        if (ended < 0 || clock.elapsed() >= waitMs) return -1;
+        if (ended < 0 || std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs)) return -1;
         usleep(5000);
     }
 }
@@ -66,7 +68,7 @@ void AwaitAnswer(int fd, KeeperStart& start) {
     char answer[16] = {};
     if (poll(&said, 1, kWaitMs) <= 0) return;
     const ssize_t n = read(fd, answer, sizeof answer - 1);
-    if (n > 0 && std::string_view(answer, static_cast<std::size_t>(n)) == keeper::kKeptLine) {
+    if (n > 0 && std::string_view(answer, static_cast<std::size_t>(n)) == kKeptLine) {
         start.kept = true;
         return;
     }
@@ -75,15 +77,6 @@ void AwaitAnswer(int fd, KeeperStart& start) {
 }
 
 }  // namespace
-
-std::string KeeperPath() {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& folder : {QStringLiteral("."), QStringLiteral(QUARVEL_LIBEXEC_DIR_FROM_BIN)}) {
-        const QString path = QDir::cleanPath(programFolder.filePath(folder + "/" + keeper::kProgramFile));
-        if (access(path.toLocal8Bit().constData(), X_OK) == 0) return path.toStdString();
-    }
-    return {};
-}
 
 KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, const std::string& argument,
                      const std::string& text) {
@@ -125,4 +118,4 @@ KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, con
 
 bool StillRunning(pid_t keeper) { return EndOf(keeper, 0) < 0 && kill(keeper, 0) == 0; }
 
-}  // namespace platform::qt
+}  // namespace keeper
