@@ -12,7 +12,7 @@ source "$here/../shared/desktop_test.sh"
 start_x
 
 eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+adopt "$DBUS_SESSION_BUS_PID"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)
 wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||

@@ -147,7 +147,7 @@ echo "ok: a copy over 4 MiB is refused with a message, never confirmed, and the 
 
 # --- with a clipboard manager: it takes the routine, no keeper starts ---------------------
 eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
+adopt "$DBUS_SESSION_BUS_PID"
 xfce4-clipman >/dev/null 2>&1 &
 pids+=($!)
 # The clipboard manager has taken up its work once it owns CLIPBOARD_MANAGER.

@@ -32,7 +32,7 @@ build() {
     mkdir -p "$1/quarvel"
     (cd "$source_dir" && git ls-files -z | xargs -0 cp --parents -t "$1/quarvel")
     (cd "$1/quarvel" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$1/build.log" 2>&1) ||
-        { tail -n 30 "$1/build.log"; fail "dpkg-buildpackage failed"; }
+        { tail -n 30 "$1/build.log"; grep -E ' error|fatal error' "$1/build.log" | head -n 5; fail "dpkg-buildpackage failed"; }
     [ -f "$1/$deb_name" ] || fail "no $deb_name in $(ls "$1")"
 }
 build "$work/first"

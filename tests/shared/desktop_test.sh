@@ -4,10 +4,30 @@
 # the means to start Quarvel in it, drive it with xdotool, see it end, and
 # find its printout. Every process started here is stopped on exit.
 
-pids=()
+pids=()     # processes this script started, as its children
+daemons=()  # processes it started that left it (dbus-launch's bus): adopt PID
 temporaries=()
+# A process's status line after its command's name (which may hold spaces):
+# its state, then its parent's id, ..., its start time (the 20th).
+process_status() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    echo "${stat##*) }"
+}
+# Whether a process id is still the process this script started: an id
+# that has been let go (a child waited for, a daemon ended) soon belongs to
+# another program's process on a busy machine (a compiler's, in another
+# test), which must not be signalled.
+still_child() { [ "$(process_status "$1" | cut -d' ' -f2)" = "$$" ]; }
+adopt() { daemons+=("$1:$(process_status "$1" | cut -d' ' -f20)"); }
+still_daemon() { [ "$(process_status "${1%%:*}" | cut -d' ' -f20)" = "${1#*:}" ]; }
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        if still_child "$pid"; then kill "$pid" 2>/dev/null || true; fi
+    done
+    for daemon in "${daemons[@]}"; do
+        if still_daemon "$daemon"; then kill "${daemon%%:*}" 2>/dev/null || true; fi
+    done
     wait 2>/dev/null || true
     rm -rf "${temporaries[@]}"
 }
