@@ -108,8 +108,13 @@ start() {
 }
 type_keys() { keys_sure -d "$delay" "$@"; }
 no_box() { no_window_named "Clip Borad" && [ "$(swaymsg_tree | grep -c '"name": "Quarvel"')" -eq 1 ]; }
+# The confirmation has shown (the program's own log says it asked for it),
+# and is closed: on a busy machine the copy is on the clipboard before its
+# box shows, and "no box" alone could be seen before the box came.
+box_came() { [ "$(grep -ac 'set_title("Clip Borad")' "$log")" -ge 1 ]; }
 copied_and_closed() {
     wait_for clipboard_is "$work/Large.txt" || fail "$1: the clipboard does not hold the routine"
+    wait_for box_came || fail "$1: no confirmation showed"
     wait_for no_box || fail "$1: a box is left open"
 }
 printed() { printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "$1: nothing printed"; }
