@@ -45,6 +45,13 @@ type_keys() { xdotool key --delay "$delay" "$@"; }
 clipboard_is() { clipboard_text | cmp -s - "$1"; }
 box_shows() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 no_box() { ! box_shows "Clip Borad" && [ "$(window_count)" -eq 1 ]; }
+# No box, and none for a second on end.
+box_gone_a_while() {
+    for _ in $(seq 10); do
+        no_box || return 1
+        sleep 0.1
+    done
+}
 passed=0
 
 # start [ENV...]: the program in the folder, with the keyboard, "Brumm's
@@ -172,8 +179,10 @@ for keys in "alt+a Return Down" "Tab space Return"; do
     start
     # shellcheck disable=SC2086  # the keys are words
     type_keys $keys
-    wait_for no_box || fail "$keys: a box is left open"
-    sleep 0.5
+    # The copy is made, and its box then shows and closes: on a busy machine
+    # "no box" alone could be seen before the box came.
+    wait_for clipboard_is "$work/Large.txt" || fail "$keys: nothing was copied"
+    wait_for box_gone_a_while || fail "$keys: a box is left open"
     keyboard_back
     echo "not the routine" | xclip -selection clipboard
     xdotool key alt+a
