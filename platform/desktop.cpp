@@ -68,7 +68,7 @@ std::pair<int, std::string> CurrentError() noexcept {
 
 void Report(Desktop& desktop, const std::pair<int, std::string>& error) noexcept {
     try {
-        desktop.ShowMessage(ErrorPrompt(error.first, error.second), kErrorTitle);
+        desktop.ShowMessage(ErrorPrompt(error.first, error.second), kProgramTitle);
     } catch (...) {
         // Nothing is left to report with; the program goes on.
     }

@@ -241,8 +241,9 @@ int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept;
 // The text of the message that reports an error.
 std::string ErrorPrompt(int number, std::string_view description);
 
-// The title of that message.
-inline constexpr std::string_view kErrorTitle = "Quarvel";
+// The program's name, the title of its main window, of the message that
+// reports an error and of a print job's progress.
+inline constexpr std::string_view kProgramTitle = "Quarvel";
 
 // Device pixels for a length in twips at the given dots per inch.
 int TwipsToPixels(int twips, double dotsPerInch);

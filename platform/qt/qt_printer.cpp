@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "platform/buffered_printer.h"
-#include "platform/page_layout.h"
 #include "platform/cups/module_loader.h"
+#include "platform/desktop.h"
+#include "platform/page_layout.h"
 #include "platform/print_job.h"
+#include "platform/qt/qt_control.h"
 
 namespace platform::qt {
 namespace {
@@ -97,7 +99,7 @@ bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProg
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Quarvel"));
+    writer.setCreator(ToQString(kProgramTitle));
     writer.setTitle(QStringLiteral("Quarvel routine"));
     writer.setPageSize(pageSize);
     writer.setResolution(300);

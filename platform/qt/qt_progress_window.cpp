@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <limits>
 
+#include "platform/desktop.h"
 #include "platform/qt/input_blocker.h"
+#include "platform/qt/qt_control.h"
 
 namespace platform::qt {
 
@@ -15,7 +17,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     if (ended()) return;
     QWidget* const before = QApplication::activeWindow();
     QProgressDialog dialog(before);
-    dialog.setWindowTitle(QStringLiteral("Quarvel"));
+    dialog.setWindowTitle(ToQString(kProgramTitle));
     // Not modal: the blocker below keeps input from the other windows, and
     // they can still be closed, which ends the program and the job.
     dialog.setWindowModality(Qt::NonModal);

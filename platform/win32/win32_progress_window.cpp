@@ -37,7 +37,7 @@ public:
         RECT over{};
         if (owner != nullptr) GetWindowRect(owner, &over);
         const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-        window_.reset(CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, L"Quarvel", style,
+        window_.reset(CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, Widen(kProgramTitle).c_str(), style,
                                       (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2,
                                       width, height, owner, nullptr, GetModuleHandleW(nullptr), this));
         if (!window_) return;  // the job goes on without showing its progress

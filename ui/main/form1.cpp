@@ -17,7 +17,7 @@ std::vector<std::string> DisplayNames() {
 platform::WindowSpec MakeLayout() {
     platform::WindowSpec form{
         .name = "Form1",
-        .caption = "Quarvel",
+        .caption = std::string(platform::kProgramTitle),
         .clientWidth = 6120,
         .clientHeight = 6915,
         .backColor = platform::Rgb{192, 192, 192},
