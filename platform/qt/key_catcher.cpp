@@ -63,15 +63,16 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
 
 // A key the window system gave a window of ours before Qt has caught up
 // with it: to a box Qt has closed, whose surface a busy compositor still gave
-// the keyboard; or to a window Qt does not count as having the keyboard (on
-// Wayland Qt makes a window active only once a round trip after the
-// keyboard's arrival returns, and keys typed at once come before). Qt would
-// drop such a key, or not try it as an access key: it is held, and given to
-// the window it was typed to, made active. A popup menu takes the keys
-// without being made active, and keeps them.
+// the keyboard; or while Qt's focus is on no window, or on one it has hidden
+// (on Wayland Qt moves its focus only once a round trip after the keyboard's
+// arrival returns, and keys typed at once come before). Qt would drop such a
+// key, or not try it as an access key: it is held, and given to the window it
+// was typed to, made active. A key to a window that shows, while Qt's focus
+// is on another that shows (a print job's progress, a popup menu), Qt
+// delivers as it is.
 bool KeyCatcher::Stray(const QWindow* window) const {
-    if (!window->isVisible()) return true;
-    return QApplication::activePopupWidget() == nullptr && QGuiApplication::focusWindow() != window;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return !window->isVisible() || focus == nullptr || !focus->isVisible();
 }
 
 // From the window system, Qt first asks the window whether a key overrides

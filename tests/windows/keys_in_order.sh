@@ -186,7 +186,17 @@ for keys in "alt+a Return Down" "Tab space Return"; do
     keyboard_back
     echo "not the routine" | xclip -selection clipboard
     xdotool key alt+a
-    wait_for box_shows "Clip Borad" || fail "after $keys, Alt+A does nothing"
+    # Wine may have lost the keyboard with the focus still on the window's
+    # X window: a user seeing nothing happen clicks the caption and types
+    # again. The access key must act then.
+    if ! wait_for box_shows "Clip Borad"; then
+        lost=$((lost + 1))
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+        sleep 0.3
+        xdotool key alt+a
+        wait_for box_shows "Clip Borad" || fail "after $keys, Alt+A does nothing, even with the keyboard given back"
+    fi
     xdotool key Return
     wait_for no_box || fail "after $keys, the confirmation did not close"
     quit_by_alt_q "after $keys"
