@@ -38,8 +38,15 @@ for points in 9 11 14 18; do
         inset=$(python3 -c "print(round(4 * $scale))")
         region="$(($(px "$width" "$scale") - 2 * inset))x$(($(px "$height" "$scale") - 2 * inset))"
         region+="+$((X + $(px "$left" "$scale") + inset))+$((Y + $(px "$top" "$scale") + inset))"
-        import -window root -crop "$region" -resize 300% "$work/button.png"
-        read_back=$(tesseract "$work/button.png" - --psm 7 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+        # Read again, a second apart, up to three times: on a busy machine a
+        # screen not yet drawn whole reads wrong once; a cut caption reads
+        # cut every time.
+        for _ in 1 2 3; do
+            import -window root -crop "$region" -resize 300% "$work/button.png"
+            read_back=$(tesseract "$work/button.png" - --psm 7 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+            [ "$read_back" = "$caption" ] && break
+            sleep 1
+        done
         [ "$read_back" = "$caption" ] ||
             fail "at $points pt the button \"$caption\" reads \"$read_back\" (region $region; $out/desktop-font-${points}pt.png)"
     done
