@@ -16,13 +16,23 @@ command=$1
 dir=$(realpath -m "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
+# The server's start time (the 22nd field of its status): with its id it
+# names the server for good. A test may have killed it, and on a busy
+# machine its id is soon another program's, which must not be signalled.
+start_time() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }  # after the command's name, which may hold spaces
+    cut -d' ' -f20 <<<"$stat"
+}
+running() { [ -n "$(start_time "$1")" ] && [ "$(start_time "$1")" = "$(cat "$dir/cupsd.start" 2>/dev/null)" ]; }
 stop() {
     if [ -f "$dir/cupsd.pid" ]; then
         pid=$(cat "$dir/cupsd.pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-        rm -f "$dir/cupsd.pid"
+        if running "$pid"; then kill "$pid" 2>/dev/null || true; fi
+        for _ in $(seq 50); do running "$pid" || break; sleep 0.1; done
+        if running "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
+        rm -f "$dir/cupsd.pid" "$dir/cupsd.start"
     fi
 }
 
@@ -83,6 +93,7 @@ CONF
 
 /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! >"$dir/cupsd.pid"
+start_time $! >"$dir/cupsd.start"
 
 export CUPS_SERVER=$socket
 for _ in $(seq 100); do
