@@ -675,10 +675,12 @@ TEST_CASE(
         const char* name;
         const char* when;  // the label that shows when Cancel is pressed
         bool escape;
+        bool focusBehind = false;  // Qt's focus still on the main window, as a busy compositor leaves it
     };
     const Case cases[] = {
         {"a click while sending", "Sending", false},
         {"Escape while sending", "Sending", true},
+        {"Escape while sending, Qt's focus not yet on the dialog", "Sending", true, true},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
@@ -688,7 +690,12 @@ TEST_CASE(
         JobWatch watch([&](qint64, QProgressDialog* dialog) {
             if (pressed || dialog == nullptr || !dialog->isVisible() || !dialog->labelText().startsWith(c.when)) return;
             pressed = true;
-            if (c.escape) {
+            if (c.escape && c.focusBehind) {
+                job.main.widget->windowHandle()->requestActivate();
+                CHECK(
+                    QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == job.main.widget->windowHandle(); }));
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+            } else if (c.escape) {
                 // A user looks at the dialog first: it has the keyboard.
                 QApplication::setActiveWindow(dialog);
                 QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);

@@ -441,6 +441,27 @@ TEST_CASE("a key the window system gives before Qt has caught up with it acts wh
     }
 }
 
+TEST_CASE("a key typed to About while an action runs acts in About once it has ended") {
+    MainWindow main;
+    main.Pick("De to OP1");
+    main.Press("Command2");
+    QWidget* about = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == "Form2" && window->isVisible()) about = window;
+    }
+    REQUIRE(about != nullptr);
+    // The main window has the focus again; Space is typed to About (to its
+    // Close button) while the copy's confirmation is open.
+    QApplication::setActiveWindow(main.widget);
+    REQUIRE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.widget; }, 2000));
+    main.desktop.whileShowing = [&] { QTest::keyClick(about->windowHandle(), Qt::Key_Space); };
+    main.Press("Command1");
+    main.desktop.whileShowing = nullptr;
+    CHECK(about->isVisible());  // held while the action ran
+    CHECK(QTest::qWaitFor([&] { return !about->isVisible(); }, 2000));
+    CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
+}
+
 TEST_CASE("one thing at a time: a click that comes while another's handler runs starts nothing") {
     MainWindow main;
     main.Pick("De to OP1");
