@@ -61,18 +61,17 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
     return TypedTo::Program;
 }
 
-// A key the window system gave a window of ours before Qt has caught up
-// with it: to a box Qt has closed, whose surface a busy compositor still gave
-// the keyboard; or while Qt's focus is on no window, or on one it has hidden
-// (on Wayland Qt moves its focus only once a round trip after the keyboard's
-// arrival returns, and keys typed at once come before). Qt would drop such a
-// key, or not try it as an access key: it is held, and given to the window it
-// was typed to, made active. A key to a window that shows, while Qt's focus
-// is on another that shows (a print job's progress, a popup menu), Qt
-// delivers as it is.
-bool KeyCatcher::Stray(const QWindow* window) const {
+// A key the window system gave while Qt's focus is on no window of ours, or
+// on one Qt has hidden: Qt has not yet caught up with the window system (on
+// Wayland it moves its focus only once a round trip after the keyboard's
+// arrival returns, and keys typed at once come before; a busy compositor
+// still gives a box's keys after Qt has closed it). Qt would drop such a
+// key, or not try it as an access key: it is held, and given where a key
+// typed now would go. A key while Qt's focus is on a window that shows (the
+// print's progress given Escape, a popup menu) Qt delivers as it is.
+bool KeyCatcher::Stray() const {
     const QWindow* focus = QGuiApplication::focusWindow();
-    return !window->isVisible() || focus == nullptr || !focus->isVisible();
+    return focus == nullptr || !focus->isVisible();
 }
 
 // From the window system, Qt first asks the window whether a key overrides
@@ -88,7 +87,7 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
         key->key() == actingKey_->key()) {
         return false;  // asked for the held key acting now: it may act as a shortcut
     }
-    if (!Stray(window) && !keys_.Holds(Where(window), KeyOf(*key))) return false;
+    if (!Stray() && !keys_.Holds(Where(window), KeyOf(*key))) return false;
     if (type == QEvent::ShortcutOverride) {
         event->accept();
         return true;
@@ -97,23 +96,20 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
     return true;
 }
 
-// Where a key typed now would go: the box in front; else the window it was
-// typed to, if it still shows; else the widget with the focus; else (an X
-// server with no window manager gives no window the focus back when a box
-// closes) the main window. A window given a key is made active, so that its
-// access keys answer.
+// Where a key typed now would go: the box in front; else the widget with
+// the focus; else (an X server with no window manager gives no window the
+// focus back when a box closes; Qt's focus may be on none yet) the window it
+// was typed to, or the main window, made active so that its access keys
+// answer.
 QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
     if (BoxInFront()) return box_->focusWidget() != nullptr ? box_->focusWidget() : box_.data();
-    QWidget* window = nullptr;
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    QWidget* window = main_;
     for (QWidget* each : QApplication::topLevelWidgets()) {
         if (typedTo != nullptr && each->windowHandle() == typedTo && each->isVisible()) window = each;
     }
-    if (window == nullptr) {
-        if (QWidget* focus = QApplication::focusWidget()) return focus;
-        window = main_;
-    }
     if (window == nullptr || !window->isVisible()) return nullptr;
-    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    QApplication::setActiveWindow(window);
     return window->focusWidget() != nullptr ? window->focusWidget() : window;
 }
 

@@ -53,7 +53,7 @@ private:
     void Replay(std::unique_ptr<HeldKey> key) override;
     void StepIn(int ms) override { step_.start(ms); }
 
-    bool Stray(const QWindow* window) const;
+    bool Stray() const;
     TypedTo Where(const QWindow* window) const;
     QWidget* Receiver(QWindow* typedTo) const;
 

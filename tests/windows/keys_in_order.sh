@@ -189,14 +189,24 @@ for keys in "alt+a Return Down" "Tab space Return"; do
     # Wine may have lost the keyboard with the focus still on the window's
     # X window: a user seeing nothing happen clicks the caption and types
     # again. The access key must act then.
-    if ! wait_for box_shows "Clip Borad"; then
+    tries=1
+    until wait_for box_shows "Clip Borad"; do
+        [ "$tries" -lt 3 ] || {
+            import -window root "$HOME/access-keys-lost.png" 2>/dev/null && echo "screenshot: $HOME/access-keys-lost.png" >&2
+            fail "after $keys, Alt+A does nothing, even with the keyboard given back $((tries - 1)) times" \
+                "(the X focus: $(xdotool getwindowfocus 2>/dev/null), the window: $wid; windows:" \
+                "$(xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do
+                    printf '"%s" ' "$(xdotool getwindowname "$w")"
+                done))"
+        }
+        tries=$((tries + 1))
         lost=$((lost + 1))
         eval "$(xdotool getwindowgeometry --shell "$wid")"
         xdotool mousemove $((X + 150)) $((Y + 8)) click 1
-        sleep 0.3
+        wait_for eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]' || true
+        sleep 0.5
         xdotool key alt+a
-        wait_for box_shows "Clip Borad" || fail "after $keys, Alt+A does nothing, even with the keyboard given back"
-    fi
+    done
     xdotool key Return
     wait_for no_box || fail "after $keys, the confirmation did not close"
     quit_by_alt_q "after $keys"
