@@ -57,6 +57,10 @@ passed=0
 # start [ENV...]: the program in the folder, with the keyboard, "Brumm's
 # Large Sprite Routine" picked, the clipboard another program's.
 start() {
+    # Another program's copy first: Wine's clipboard bridge holds the
+    # clipboard while it takes up a copy made under X, and a copy the program
+    # makes meanwhile could not open it (error 521).
+    echo "not the routine" | xclip -selection clipboard
     (cd "$work" && exec env "$@" "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
     program=$!
     wait_for named_visible Quarvel || fail "the main window did not appear"
@@ -67,7 +71,6 @@ start() {
     sleep 0.3
     xdotool key --delay 100 Tab Home
     sleep 0.5
-    echo "not the routine" | xclip -selection clipboard
     rm -f "$(printouts)"/*.pdf
 }
 
@@ -184,7 +187,6 @@ for keys in "alt+a Return Down" "Tab space Return"; do
     wait_for clipboard_is "$work/Large.txt" || fail "$keys: nothing was copied"
     wait_for box_gone_a_while || fail "$keys: a box is left open"
     keyboard_back
-    echo "not the routine" | xclip -selection clipboard
     xdotool key alt+a
     # Wine may have lost the keyboard with the focus still on the window's
     # X window: a user seeing nothing happen clicks the caption and types
