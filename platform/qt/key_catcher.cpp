@@ -68,8 +68,11 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
 // still gives a box's keys after Qt has closed it). Qt would drop such a
 // key, or not try it as an access key: it is held, and given where a key
 // typed now would go. A key while Qt's focus is on a window that shows (the
-// print's progress given Escape, a popup menu) Qt delivers as it is.
+// print's progress given Escape, a popup menu) Qt delivers as it is. Under
+// X, Qt follows the focus as the server reports it, ahead of the keys that
+// come after: there keys go as they always have.
 bool KeyCatcher::Stray() const {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
     const QWindow* focus = QGuiApplication::focusWindow();
     return focus == nullptr || !focus->isVisible();
 }
