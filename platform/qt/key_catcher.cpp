@@ -100,13 +100,12 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
 }
 
 // Where a key typed now would go: the box in front; else the widget with
-// the focus; else (an X server with no window manager gives no window the
-// focus back when a box closes; Qt's focus may be on none yet) the window it
-// was typed to, or the main window, made active so that its access keys
-// answer.
+// the focus, if it shows (not a button of a box just closed); else (an X server with no window manager gives no window
+// the focus back when a box closes; Qt's focus may be on none yet) the window it was typed to, or the main window, made
+// active so that its access keys answer.
 QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
     if (BoxInFront()) return box_->focusWidget() != nullptr ? box_->focusWidget() : box_.data();
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->isVisible()) return focus;
     QWidget* window = main_;
     for (QWidget* each : QApplication::topLevelWidgets()) {
         if (typedTo != nullptr && each->windowHandle() == typedTo && each->isVisible()) window = each;

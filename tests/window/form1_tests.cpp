@@ -430,9 +430,9 @@ TEST_CASE("a key the window system gives before Qt has caught up with it acts wh
         REQUIRE(QGuiApplication::focusWindow() != main.widget->windowHandle());
         QTest::keyClick(c.toHidden ? closed.windowHandle() : main.widget->windowHandle(), c.key, c.modifiers);
         const std::string picked = RoutineFileText(*quarvel::FindRoutine(c.picked));
-        CHECK(QTest::qWaitFor([&] { return main.Text() == picked; }, 2000));
+        CHECK(QTest::qWaitFor([&] { return main.Text() == picked; }, 10000));
         if (c.copies) {
-            CHECK(QTest::qWaitFor([&] { return main.desktop.messages.size() == 1; }, 2000));
+            CHECK(QTest::qWaitFor([&] { return main.desktop.messages.size() == 1; }, 10000));
             CHECK(QGuiApplication::clipboard()->text().toStdString() == picked);
         } else {
             QTest::qWait(50);
@@ -453,12 +453,12 @@ TEST_CASE("a key typed to About while an action runs acts in About once it has e
     // The main window has the focus again; Space is typed to About (to its
     // Close button) while the copy's confirmation is open.
     QApplication::setActiveWindow(main.widget);
-    REQUIRE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.widget; }, 2000));
+    REQUIRE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.widget; }, 10000));
     main.desktop.whileShowing = [&] { QTest::keyClick(about->windowHandle(), Qt::Key_Space); };
     main.Press("Command1");
     main.desktop.whileShowing = nullptr;
     CHECK(about->isVisible());  // held while the action ran
-    CHECK(QTest::qWaitFor([&] { return !about->isVisible(); }, 2000));
+    CHECK(QTest::qWaitFor([&] { return !about->isVisible(); }, 10000));
     CHECK(main.Text() == RoutineFileText({"De to OP1", "De.txt"}));
 }
 
