@@ -22,7 +22,7 @@ std::wstring FaceFor(const FontSpec& spec, const std::wstring& platformDefault);
 LOGFONTW MessageFont(double dpi);
 
 // The font a row asks for at the DPI; what it leaves open is the message font's.
-// A size the spec names at the DPI; else the message font's at the DPI over
+// A size the row's font names, at the DPI; else the message font's at the DPI over
 // the font scale (the monitor's: the user's font is its own size).
 OwnedFont MakeFont(const FontSpec& spec, double dpi, double fontScale = 1.0);
 
