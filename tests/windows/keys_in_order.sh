@@ -93,7 +93,17 @@ keyboard_back() {
 quit_by_alt_q() {
     keyboard_back
     xdotool key alt+q
-    timeout $((10 * patience)) tail --pid="$program" -f /dev/null || fail "$1: Alt+Q did not end the program"
+    # As after quick keys in a box: Wine may have lost the keyboard with the
+    # X focus still on the window; a click on the caption gives it back once.
+    if ! timeout $((5 * patience)) tail --pid="$program" -f /dev/null; then
+        lost=$((lost + 1))
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+        sleep 0.5
+        xdotool key alt+q
+        timeout $((10 * patience)) tail --pid="$program" -f /dev/null ||
+            fail "$1: Alt+Q did not end the program, even with the keyboard given back"
+    fi
     local code=0
     wait "$program" || code=$?
     program=""
