@@ -14,8 +14,20 @@
 #   ENVIRONMENT  variables of its own, after the common ones, so that they win.
 # Every test gets a home folder of its own in the build (HOME, and the
 # runtime folder that Qt and D-Bus want), so that nothing it starts writes
-# into the user's, and the leak checker's suppressions, for the sanitizer
-# build; a test that cannot run on this machine exits with 77 and is skipped.
+# into the user's, and the leak checker's suppressions and options, for the
+# sanitizer build; a test that cannot run on this machine exits with 77 and
+# is skipped.
+#
+# The compiler's leak checker finds the blocks of dynamic thread-local
+# storage (those of the libraries Qt loads) by a guess made for old C
+# libraries: a block 16 bytes into a page has a header before it giving its
+# place and size. Under the address sanitizer's allocator many small blocks
+# start there, the header is the allocator's own, and the checker scans
+# from a wild address and dies ("Tracer caught signal 11") after a run that
+# passed. With intercept_tls_get_addr=0 it makes no guess: the blocks are
+# ordinary allocations of the C library's, which the checker reaches as it
+# reaches any other, so what they point to is no leak and a leak is still
+# found (the leak_check test).
 function(quarvel_test name)
     cmake_parse_arguments(PARSE_ARGV 1 test "CUPS;FAST" "TIMEOUT" "COMMAND;LOCKS;FIXTURES;ENVIRONMENT")
     if(NOT test_TIMEOUT)
@@ -38,7 +50,8 @@ function(quarvel_test name)
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     set(environment
         "HOME=${home}" "XDG_RUNTIME_DIR=${home}/runtime"
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp:print_suppressions=0")
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp:print_suppressions=0"
+        "ASAN_OPTIONS=intercept_tls_get_addr=0")
     list(APPEND environment ${test_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${test_TIMEOUT} ENVIRONMENT "${environment}" SKIP_RETURN_CODE 77)
     if(test_FIXTURES)

@@ -38,7 +38,7 @@ as_user_exec() {
 }
 
 # A sanitizer build's leak suppressions, where the session's user can read
-# them ($bin), into the session's environment.
+# them ($bin), and its options into the session's environment.
 pass_leak_suppressions() {
     [ -n "${LSAN_OPTIONS:-}" ] || return 0
     local suppressions="" option
@@ -54,6 +54,8 @@ pass_leak_suppressions() {
     # the system libraries that Qt's Wayland plugin brings, where the
     # suppressions cannot see whose a leak is.
     session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
+    # And the sanitizer's own options (cmake/desktop_test.cmake).
+    [ -z "${ASAN_OPTIONS:-}" ] || session_env+=(ASAN_OPTIONS="$ASAN_OPTIONS")
 }
 
 # session_samples SAMPLES_FOLDER: the routines copied where the session's
