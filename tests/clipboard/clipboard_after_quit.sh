@@ -116,8 +116,7 @@ cp "$samples/Large.txt" "$work/Large.txt"
 
 # --- taken by another program before Quit: nothing is kept ---------------------------------
 copy
-echo "copied elsewhere afterwards" | xclip -i -selection clipboard
-sleep 0.3
+another_program_copies "copied elsewhere afterwards"
 quit alt+q
 sleep 0.5
 no_keeper || fail "a keeper started for a clipboard another program had taken"
@@ -131,10 +130,10 @@ import sys
 line = '\tld hl,(ix+12)\t; a row of a pasted sprite\n'
 open(sys.argv[1], 'w').write(line * (5 * 1024 * 1024 // len(line)))" "$huge"
 start_quarvel "$work" "$quarvel"
-xclip -i -selection clipboard <"$huge"
+another_program_copies_file "$huge"
 # The focus starts in the text box: all of it replaced by the paste.
 xdotool key ctrl+a ctrl+v
-printf 'held before the large copy' | xclip -i -selection clipboard
+another_program_copies 'held before the large copy'
 xdotool key alt+a
 wait_for has_windows 2 || fail "a copy of 5 MiB gave no message"
 named_visible "Clip Borad" && fail "a copy of 5 MiB was confirmed"

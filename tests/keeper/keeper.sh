@@ -22,7 +22,7 @@ passed=0
 # hand TEXT_FILE: another program owns the clipboard (xclip), and the keeper
 # is handed its window and the text, its "kept" going to a pipe nobody reads.
 hand() {
-    printf 'held by xclip' | xclip -i -selection clipboard
+    another_program_copies 'held by xclip'
     local owner
     owner=$("$client" owner)
     [ "$owner" != 0 ] || fail "xclip does not own the clipboard"
@@ -125,7 +125,7 @@ echo "ok: a slow but steady paste of 36 s gets the whole text; a stalled one is 
 passed=$((passed + 2))
 
 # --- what it refuses --------------------------------------------------------------------
-printf 'held by xclip' | xclip -i -selection clipboard
+another_program_copies 'held by xclip'
 for owner in "" zz 0 12q 123456789012; do
     code=0
     timeout 5 "$keeper" --x11 "$owner" <"$work/text" >/dev/null 2>&1 || code=$?

@@ -106,6 +106,23 @@ start_quarvel() {
 # event reaches Wine's clipboard window; a caller that polls asks again.
 clipboard_text() { timeout $((3 * patience)) xclip -o -selection clipboard "$@" 2>/dev/null; }
 
+# another_program_copies TEXT: another program (xclip) puts TEXT on the
+# clipboard, and holds it before this returns. xclip leaves the copy to a
+# child that asks for the clipboard only once it runs, after xclip itself
+# has ended; on a busy machine that can come after a copy the program makes
+# next, and take the clipboard back from it.
+# another_program_copies_file FILE: the same, with the file's bytes.
+clipboard_holds() { [ "$(clipboard_text)" = "$1" ]; }
+clipboard_holds_file() { clipboard_text | cmp -s - "$1"; }
+another_program_copies() {
+    printf '%s\n' "$1" | xclip -selection clipboard
+    wait_for clipboard_holds "$1" || fail "another program's copy of \"$1\" never reached the clipboard"
+}
+another_program_copies_file() {
+    xclip -selection clipboard <"$1"
+    wait_for clipboard_holds_file "$1" || fail "another program's copy of $1 never reached the clipboard"
+}
+
 # Copies out what the text box shows (with its own Ctrl+A, Ctrl+C) and
 # compares it with a file; the focus must be in the list.
 text_box_shows() {

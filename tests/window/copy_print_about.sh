@@ -23,7 +23,7 @@ xdotool key Tab Home   # picks "Brumm's Large Sprite Routine"
 sleep 0.3
 
 # --- copy ---------------------------------------------------------------------
-echo "not the routine" | xclip -selection clipboard
+another_program_copies "not the routine"
 xdotool key alt+a
 wait_for named_visible "Clip Borad" || fail "no \"Clip Borad\" message after Alt+A"
 import -window root "$out/copied.png"

@@ -40,7 +40,7 @@ start() {
     xdotool key Tab Home
     text_box_shows "$work/Large.txt" || fail "the first pick did not show Large.txt"
     xdotool key Tab  # back to the list
-    echo "not the routine" | xclip -selection clipboard
+    another_program_copies "not the routine"
     rm -f "$(printouts)"/*.pdf  # the server is this test's: what it prints from now on is this case's
 }
 

@@ -46,7 +46,7 @@ confirmation_closes() {
 
 # --- Alt+A then Down ----------------------------------------------------------------
 start
-echo "not the routine" | xclip -selection clipboard
+another_program_copies "not the routine"
 type_fast alt+a Down
 wait_for named_visible "Clip Borad" || fail "no \"Clip Borad\" after Alt+A"
 wait_for clipboard_is "$large" ||
@@ -65,7 +65,7 @@ echo "ok: Alt+A then Down 12 ms later copies and confirms the routine picked bef
 since=$(temporary_folder)/since
 touch "$since"
 sleep 1  # file times have one-second steps on some file systems
-echo "not the routine" | xclip -selection clipboard
+another_program_copies "not the routine"
 xdotool windowfocus --sync "$wid"
 type_fast alt+p alt+a Return
 picked="$work/De.txt"
@@ -81,7 +81,7 @@ echo "ok: Alt+P, Alt+A, Return typed 12 ms apart print, then copy and confirm, a
 
 # --- Alt+P on a queue that refuses the job, then Alt+A ----------------------------------------
 # The job is refused once its document is made: it has begun when Alt+A comes.
-echo "not the routine" | xclip -selection clipboard
+another_program_copies "not the routine"
 PRINTER=quarvel_refusing start
 type_fast alt+p alt+a
 wait_for named_visible Quarvel || true

@@ -60,7 +60,7 @@ start() {
     # Another program's copy first: Wine's clipboard bridge holds the
     # clipboard while it takes up a copy made under X, and a copy the program
     # makes meanwhile could not open it (error 521).
-    echo "not the routine" | xclip -selection clipboard
+    another_program_copies "not the routine"
     (cd "$work" && exec env "$@" "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
     program=$!
     wait_for named_visible Quarvel || fail "the main window did not appear"

@@ -68,7 +68,7 @@ echo "ok: Tab, Home picks the first routine; Alt+A, Down typed 12 ms behind it, 
 # Return closes the confirmation.
 since=$(mktemp -p "$work")
 sleep 1  # file times have one-second steps on some file systems
-echo "not the routine" | xclip -selection clipboard
+another_program_copies "not the routine"
 xdotool mousemove $((X + 100)) $((Y + 300)) click 1
 sleep 0.3
 xdotool key --delay 300 Tab Home
