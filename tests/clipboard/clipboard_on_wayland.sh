@@ -27,17 +27,22 @@ echo "ok: sway on $WAYLAND_DISPLAY, XWayland on $xdisplay"
 
 session_samples "$samples"
 
-# quarvel_native / quarvel_x: starts the program, natively or through XWayland,
-# with the session's environment (as sway gives it: WAYLAND_DISPLAY, and
-# DISPLAY for X clients).
+# quarvel_native [VAR=value...] / quarvel_x: starts the program, natively or
+# through XWayland, with the session's environment (as sway gives it:
+# WAYLAND_DISPLAY, and DISPLAY for X clients). With $log set, the program
+# writes its errors there, and with WAYLAND_DEBUG=1 its Wayland log.
 start_program() {
-    (cd "$work" && as_user_exec "$@") &
+    (
+        cd "$work"
+        [ -z "${log:-}" ] || exec 2>"$log"
+        as_user_exec "$@"
+    ) &
     qpid=$!
     pids+=("$qpid")
     wait_for window_named Quarvel || fail "the main window did not appear ($*)"
     wait_for window_focused Quarvel || fail "the main window did not take the keyboard focus ($*)"
 }
-quarvel_native() { start_program QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" "$bin/quarvel"; }
+quarvel_native() { start_program "$@" QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" "$bin/quarvel"; }
 quarvel_x() { start_program QT_QPA_PLATFORM=xcb DISPLAY="$xdisplay" "$bin/quarvel"; }
 xkeys() { as_user DISPLAY="$xdisplay" xdotool "$@"; }
 
@@ -197,18 +202,23 @@ wait_for no_keeper || fail "a keeper is left after the pastes"
 # A reader that never reads present, Return on the confirmation and Alt+Q
 # 20 ms behind it, typed as one without waiting for the main window to take
 # the focus back: the program ends. (sway sends two keyboard leaves when a
-# virtual keyboard goes, which Qt reports as "unexpected"; no key is lost.)
-quarvel_native
+# virtual keyboard goes, which Qt reports as "unexpected"; no key is lost.
+# A busy compositor can still send Alt+Q to the confirmation the program
+# has just closed: that Alt+Q reaches nothing, and is typed again, as a
+# user would.)
+log=$run/program.log
+quarvel_native WAYLAND_DEBUG=1
 keys -k Tab -k Home -M alt -k a -m alt
 wait_for window_named "Clip Borad" || fail "no confirmation after Alt+A"
 as_user wl-paste -n | { head -c 1 >"$readers/stalled-at-quit"; exec sleep 60; } &
 stalled=$!
 pids+=("$stalled")
 wait_for test -s "$readers/stalled-at-quit" || fail "the reader that never reads got nothing"
-keys -k Return -d 20 -M alt -k q -m alt
+keys_sure -k Return -d 20 -M alt -k q -m alt
 expect_exit_0
 kill "$stalled"
 echo "ok: natively, Return then Alt+Q 20 ms later, with a reader that never reads: the box closes and the program ends"
+unset log
 as_user wl-copy 'another program'
 wait_for no_keeper || fail "a keeper is left after Quit"
 

@@ -11,6 +11,8 @@
 #   window_focused NAME  whether that window has the keyboard focus
 #   keys WTYPE_ARGS...   types through wtype (its keyboard exists only while
 #                        it runs: it waits 0.4 s for the program to bind it)
+#   keys_sure WTYPE_ARGS...  the same, and again what never reached the
+#                        program, by its Wayland log ($log)
 #   keepers              the ids of the keepers of this test's own copy
 #   pass_leak_suppressions  a sanitizer build's leak options, for a session
 #                        of the test's own ($bin and session_env set)
@@ -117,6 +119,79 @@ sys.exit(0 if focused(json.load(sys.stdin)) else 1)' "$1"
 }
 
 keys() { as_user wtype -s 400 "$@"; }
+
+# keys_sure WTYPE_ARGS...: types them, and types again those of the presses
+# that never reached the program, up to three times. The compositor gives
+# the program a new keyboard for each call of wtype; keys sent before the
+# program has taken it up (wtype's pause for that, 0.4 s, can be too short
+# on a busy machine), or after wtype has let it go, are lost. So is a key
+# the compositor sends to a window the program has closed, before it has
+# seen the close: the program has let go of the window's surface, and the
+# key is addressed to nothing of the program's. The program's own Wayland
+# log ($log, written with WAYLAND_DEBUG=1) says which presses came to a
+# surface it still had; the others are typed again, with the modifiers held
+# then. (A modifier comes as the keyboard's state, not as a key; keys held
+# while the focus moves come with the focus: only the presses of keys are
+# counted.)
+presses_come() {
+    [ -f "${log:-}" ] || { echo 0; return 0; }
+    python3 - "$log" <<'PY'
+import re, sys
+created = re.compile(r"-> wl_compositor@\d+\.create_surface\(new id wl_surface@(\d+)\)")
+destroyed = re.compile(r"-> wl_surface@(\d+)\.destroy\(\)")
+enter = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),")
+leave = re.compile(r"wl_keyboard@\d+\.leave\(")
+press = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
+gone, focus, came = set(), None, 0
+with open(sys.argv[1], errors="replace") as log:
+    for line in log:
+        if m := created.search(line):
+            gone.discard(m[1])
+        elif m := destroyed.search(line):
+            gone.add(m[1])
+        elif m := enter.search(line):
+            focus = m[1]
+        elif leave.search(line):
+            focus = None
+        elif press.search(line) and focus is not None and focus not in gone:
+            came += 1
+print(came)
+PY
+}
+# rest_of N WTYPE_ARGS: the arguments that type what follows the first N presses.
+rest_of() {
+    python3 - "$@" <<'PY'
+import sys
+came, args = int(sys.argv[1]), sys.argv[2:]
+options, strokes = [], []
+for i in range(0, len(args), 2):
+    (options if args[i] in ("-d", "-s") else strokes).append(args[i : i + 2])
+held, presses = [], 0
+for at, (what, key) in enumerate(strokes):
+    if what == "-k":
+        if presses == came:
+            rest = [["-M", h] for h in held] + strokes[at:]
+            print(" ".join(word for pair in options + rest for word in pair))
+            break
+        presses += 1
+    if what == "-M":
+        held.append(key)
+    elif what == "-m" and key in held:
+        held.remove(key)
+PY
+}
+keys_sure() {
+    local args=("$@") before expected came
+    for _ in 1 2 3; do
+        before=$(presses_come)
+        expected=$(printf '%s\n' "${args[@]}" | grep -cx -- '-k')
+        keys "${args[@]}"
+        wait_for eval '[ $(($(presses_come) - before)) -ge "$expected" ]' && return 0
+        came=$(($(presses_come) - before))
+        read -r -a args <<<"$(rest_of "$came" "${args[@]}")"
+    done
+    fail "the keys $* never all reached the program"
+}
 
 # (A test may have put the keeper behind a script that writes down how it
 # was started: its program is then quarvel-clipboard-keeper.real.)

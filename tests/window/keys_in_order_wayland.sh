@@ -48,50 +48,9 @@ passed=0
 
 # start: the program, natively, with the keyboard, "Brumm's Large Sprite
 # Routine" picked, the clipboard another program's.
-# The compositor gives the program a new keyboard for each call of wtype;
-# keys sent before the program has taken it up (wtype's pause for that,
-# 0.4 s, can be too short on a busy machine), or after wtype has let it go,
-# are lost. The program's own Wayland log says which presses came: those that
-# did not are typed again, with the modifiers held then. (A modifier comes
-# as the keyboard's state, not as a key; keys held while the focus moves come
-# with the focus: only the presses of keys are counted.)
+# What reached the program is read from its own Wayland log
+# (keys_sure, tests/clipboard/sway_session.sh).
 log=$run/program.log
-presses_come() { grep -cE 'wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)' "$log" 2>/dev/null || true; }
-# rest_of N WTYPE_ARGS: the arguments that type what follows the first N presses.
-rest_of() {
-    python3 - "$@" <<'PY'
-import sys
-came, args = int(sys.argv[1]), sys.argv[2:]
-options, strokes = [], []
-for i in range(0, len(args), 2):
-    (options if args[i] in ("-d", "-s") else strokes).append(args[i : i + 2])
-held, presses = [], 0
-for at, (what, key) in enumerate(strokes):
-    if what == "-k":
-        if presses == came:
-            rest = [["-M", h] for h in held] + strokes[at:]
-            print(" ".join(word for pair in options + rest for word in pair))
-            break
-        presses += 1
-    if what == "-M":
-        held.append(key)
-    elif what == "-m" and key in held:
-        held.remove(key)
-PY
-}
-keys_sure() {
-    local args=("$@") before expected came
-    for _ in 1 2 3; do
-        before=$(presses_come)
-        expected=$(printf '%s\n' "${args[@]}" | grep -cx -- '-k')
-        keys "${args[@]}"
-        wait_for eval '[ $(($(presses_come) - before)) -ge "$expected" ]' && return 0
-        came=$(($(presses_come) - before))
-        read -r -a args <<<"$(rest_of "$came" "${args[@]}")"
-    done
-    fail "the keys $* never all reached the program"
-}
-
 start() {
     probes_before=$(probes)
     (cd "$work" && as_user_exec QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 CUPS_SERVER="$CUPS_SERVER" "$bin/quarvel" \
