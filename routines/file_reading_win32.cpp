@@ -22,18 +22,11 @@ long long ReadDescriptor(int fd, char* into, std::size_t bytes) {
 
 namespace {
 
-// The system's UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+// The system's UTF-16 as UTF-8.
 std::string Utf8(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text; *p != 0; ++p) {
-        char32_t c = static_cast<std::uint16_t>(*p);
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(p[1]) - 0xDC00);
-            ++p;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
+    std::u16string units;
+    for (const wchar_t* p = text; *p != 0; ++p) units += static_cast<char16_t>(*p);
+    return Utf16ToUtf8(units);
 }
 
 }  // namespace

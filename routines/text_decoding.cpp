@@ -76,26 +76,28 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+std::string Utf16ToUtf8(std::u16string_view units) {
     std::string out;
-    out.reserve(bytes.size() / 2 * 3);
-    const auto unit = [&](std::size_t i) -> char32_t {
-        const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (first << 8 | second) : (second << 8 | first);
-    };
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-            const char32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
+    out.reserve(units.size() * 3);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
         }
         AppendUtf8(out, c);  // a lone surrogate is U+FFFD
     }
-    if (i < bytes.size()) AppendUtf8(out, 0xFFFD);  // half a unit at the end
+    return out;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
+    }
+    std::string out = Utf16ToUtf8(units);
+    if (bytes.size() % 2 != 0) AppendUtf8(out, 0xFFFD);  // half a unit at the end
     return out;
 }
 

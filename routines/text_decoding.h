@@ -18,8 +18,11 @@ bool IsValidUtf8(std::string_view bytes);
 // survives, NUL and other control characters included.
 std::string DecodeUtf8OrWindows1252(std::string_view bytes);
 
-// UTF-16 (without its byte-order mark) as UTF-8 text; a lone surrogate, or
-// half a unit at the end, is U+FFFD.
+// UTF-16 code units as UTF-8 text; a lone surrogate is U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view units);
+
+// UTF-16 bytes (without their byte-order mark) as UTF-8 text; a lone
+// surrogate, or half a unit at the end, is U+FFFD.
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian);
 
 // The bytes of a routine file as UTF-8 text. Behind a UTF-16 byte-order mark

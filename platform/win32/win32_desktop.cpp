@@ -53,9 +53,7 @@ Win32Desktop::Win32Desktop() {
     BecomeDpiAware();
     oleStarted_ = SUCCEEDED(OleInitialize(nullptr));  // the OLE picture decodes the banner
     names_ = std::make_unique<AccessibleNames>();
-    HDC screen = GetDC(nullptr);
-    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    if (const int system = SystemDpi(); system > 0) dpi_ = system;
     fontScale_ = platform::FontScale(-MessageFont(dpi_).lfHeight * 72.0 / dpi_);
     Win32Window::RegisterFormClass();
 }

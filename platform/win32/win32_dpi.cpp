@@ -36,12 +36,12 @@ const DpiCalls& Calls() {
     return calls;
 }
 
+}  // namespace
+
 int SystemDpi() {
     const WindowDc screen(nullptr);
     return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
-
-}  // namespace
 
 void BecomeDpiAware() {
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; the manifest asks for it

@@ -13,6 +13,10 @@ namespace platform::win32 {
 // where Windows lacks that, of the system's.
 void BecomeDpiAware();
 
+// The system's DPI: the one the program starts at, and the one the system's
+// fonts and metrics are given for where Windows has no call for each DPI.
+int SystemDpi();
+
 // The DPI a window is shown at; `fallback` where Windows cannot say.
 double WindowDpi(HWND window, double fallback);
 
