@@ -44,6 +44,7 @@
 #include <cstdlib>
 
 #include "platform/qt/clipboard_handover.h"
+#include "platform/qt/hide_after_frame.h"
 #include "platform/qt/input_blocker.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_printer.h"
@@ -90,7 +91,7 @@ std::unique_ptr<Window> QtDesktop::MakeWindow(const WindowSpec& spec, Handlers h
 void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
     QWidget* parent = QApplication::activeWindow();
     if (parent == nullptr) parent = mainWidget_;
-    QMessageBox box(parent);
+    HidesAfterLastFrame<QMessageBox> box(parent);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));

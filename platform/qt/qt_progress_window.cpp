@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/desktop.h"
+#include "platform/qt/hide_after_frame.h"
 #include "platform/qt/input_blocker.h"
 #include "platform/qt/qt_control.h"
 
@@ -16,7 +17,7 @@ namespace platform::qt {
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
     QWidget* const before = QApplication::activeWindow();
-    QProgressDialog dialog(before);
+    HidesAfterLastFrame<QProgressDialog> dialog(before);
     dialog.setWindowTitle(ToQString(kProgramTitle));
     // Not modal: the blocker below keeps input from the other windows, and
     // they can still be closed, which ends the program and the job.

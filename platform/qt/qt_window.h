@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/form_window.h"
+#include "platform/qt/hide_after_frame.h"
 #include "platform/qt/qt_control.h"
 
 namespace platform::qt {
@@ -14,7 +15,7 @@ class QtDesktop;
 
 // The top-level widget of a window; tells its window when the window system
 // closes it.
-class FormWidget : public QWidget {
+class FormWidget : public HidesAfterLastFrame<QWidget> {
 public:
     FormWidget(WindowRole role, std::function<void()> closed) : role_(role), closed_(std::move(closed)) {}
 

@@ -1,0 +1,60 @@
+#include "platform/qt/hide_after_frame.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+namespace platform::qt {
+namespace {
+
+constexpr int kLongestWaitMs = 250;
+
+// Qt sends a window the update it asks for only once no frame of the
+// window's waits for the compositor's answer: the window is hidden right
+// there, before anything can paint a new frame.
+class HideOnUpdate final : public QObject {
+public:
+    HideOnUpdate(const std::function<void()>& hide, QEventLoop& loop) : hide_(hide), loop_(loop) {}
+
+    bool Hidden() const { return hidden_; }
+
+protected:
+    bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return false;
+        if (!hidden_) {
+            hidden_ = true;
+            hide_();
+            loop_.quit();
+        }
+        return true;
+    }
+
+private:
+    const std::function<void()>& hide_;
+    QEventLoop& loop_;
+    bool hidden_ = false;
+};
+
+}  // namespace
+
+void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
+    QWindow* handle = window.windowHandle();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || handle == nullptr ||
+        !window.isVisible()) {
+        hide();
+        return;
+    }
+    QEventLoop loop;
+    HideOnUpdate catcher(hide, loop);
+    handle->installEventFilter(&catcher);
+    QTimer::singleShot(kLongestWaitMs, &loop, &QEventLoop::quit);
+    handle->requestUpdate();
+    // Ends at the update, at the time limit, or early when the program ends.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    handle->removeEventFilter(&catcher);
+    if (!catcher.Hidden()) hide();
+}
+
+}  // namespace platform::qt

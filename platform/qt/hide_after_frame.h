@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+namespace platform::qt {
+
+// Hides a window (`hide` does) once the compositor has answered for the last
+// frame it showed. Qt's Wayland plugin before 6.4.3, Debian 12's, takes that
+// answer on a thread of its own and frees it there, and a window hidden on
+// the main thread meanwhile frees it a second time: an assertion in
+// libwayland ends the program. A box closed by a Return typed as it opens
+// met it now and then. Off Wayland, and for a window not shown, `hide` runs
+// at once; on Wayland the wait is a frame, a quarter of a second at the most
+// where the compositor sends no answer (for a window it does not show). What
+// the user types meanwhile waits, in order, for after the hide.
+void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
+
+// A window of Qt's that hides so, however it is hidden: by hide() or close(),
+// by a box's button, or by a progress dialog that has reached its end.
+template <typename Window>
+class HidesAfterLastFrame : public Window {
+public:
+    using Window::Window;
+
+    void setVisible(bool visible) override {
+        if (visible || !this->isVisible()) {
+            Window::setVisible(visible);
+            return;
+        }
+        if (hiding_) return;  // asked again while it waits: it hides then
+        hiding_ = true;
+        HideAfterLastFrame(*this, [this] { Window::setVisible(false); });
+        hiding_ = false;
+    }
+
+private:
+    bool hiding_ = false;
+};
+
+}  // namespace platform::qt
