@@ -285,7 +285,7 @@ TEST_CASE("a routine file over a limit raises error 7 naming the file and the fo
              7, "has 2000 combining marks on one character (line 1)"},
             {"31 of a mark new in Unicode 15.0 (U+0CF3, Kannada), as the hidden characters' table is",
              [&] {
-                 std::string line = "\xE0\xB2\x95";                          // ka
+                 std::string line = "\xE0\xB2\x95";                    // ka
                  for (int i = 0; i < 31; ++i) line += "\xE0\xB3\xB3";  // U+0CF3
                  folder.Write("rand.txt", line + "\n");
              },
