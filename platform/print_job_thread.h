@@ -1,8 +1,8 @@
 #pragma once
 
 // A thread running a function, joined at the end of its scope: the print
-// job's. Each system has its own (print_job_thread.cpp, and the Win32 backend's
-// win32_print_job_thread.cpp), chosen by CMake.
+// job's. Each system has its own (print_job_thread.cpp, and
+// print_job_thread_win32.cpp), chosen by CMake.
 
 #include <functional>
 #include <memory>
