@@ -7,9 +7,8 @@
 //
 // Each kind has three things here: its interface, its settings in a window
 // table (a row's `kind`), and the maker each backend defines in a file of its
-// own (platform/qt/controls/, platform/win32/controls/). A new kind is a class
-// and a settings struct here, an entry in ControlRef and ControlKind, and its
-// file in each backend.
+// own (platform/qt/controls/, platform/win32/controls/). What a new kind
+// touches, here and in each backend, is listed once, in docs/building.md.
 
 #include <cstddef>
 #include <string>
