@@ -88,17 +88,17 @@ int KeepX11(const char* ownerArgument) {
     if (!owner) return Usage();
     const std::optional<std::string> text = TextToKeep();
     if (!text) return keeper::kExitFailed;
-    return KeepOnX11(*owner, *text, ToLatin1(*text), &SayKept);
+    return keeper::KeepOnX11(*owner, *text, ToLatin1(*text), &SayKept);
 }
 
 int KeepWayland(const char* token) {
     if (!keeper::IsToken(token)) return Usage();
     const std::optional<std::string> text = TextToKeep();
     if (!text) return keeper::kExitFailed;
-    return KeepOnWayland(token, *text, ToLatin1(*text), &SayKept);
+    return keeper::KeepOnWayland(token, *text, ToLatin1(*text), &SayKept);
 }
 
-int Probe(const char*) { return ProbeWayland(); }
+int Probe(const char*) { return keeper::ProbeWayland(); }
 
 // The modes (keeper/protocol.h): each one's first argument, whether a second
 // follows it, and what it does with that second.

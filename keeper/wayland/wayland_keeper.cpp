@@ -14,6 +14,7 @@
 #include "keeper/protocol.h"
 #include "keeper/wayland/data_control.h"
 
+namespace keeper {
 namespace {
 
 using keeper::CopyMarkType;
@@ -203,3 +204,5 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
     FinishTransfers(readers);
     return keeper::kExitDone;
 }
+
+}  // namespace keeper

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace keeper {
+
 // The keeper's Wayland mode: keeps Quarvel's copy on a compositor that offers
 // a data-control protocol, from the moment the copy is made. Waits, briefly,
 // for the clipboard to hold the copy marked with `token`, takes it over, then
@@ -18,3 +20,5 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
 // data-control protocol, so that the keeper can serve Quarvel's copies; no
 // data control when it offers none; failed when no compositor can be reached.
 int ProbeWayland();
+
+}  // namespace keeper

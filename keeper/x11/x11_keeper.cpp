@@ -16,6 +16,7 @@
 #include "keeper/protocol.h"
 #include "xcb_helpers/xcb_util.h"
 
+namespace keeper {
 namespace {
 
 using xcb_helpers::InternAtom;
@@ -238,3 +239,5 @@ int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& l
     selection.Serve();
     return keeper::kExitDone;
 }
+
+}  // namespace keeper

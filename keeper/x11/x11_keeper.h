@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace keeper {
+
 // The keeper's X11 mode.
 
 // Takes the clipboard over from the window `owner`, and from no other, then
@@ -12,3 +14,5 @@
 // Returns the keeper's exit code (keeper/protocol.h): done when it has served
 // or had nothing to keep, failed when the X server cannot be reached.
 int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& latin1, void (*sayKept)());
+
+}  // namespace keeper

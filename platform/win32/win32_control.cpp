@@ -44,7 +44,7 @@ void platform::win32::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control>
 namespace platform::win32 {
 
 Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
-                           DWORD exStyle, const std::wstring& caption, Naming naming)
+                           DWORD exStyle, const std::wstring& caption, NameSource naming)
     : spec_(spec), names_(site.Names()), fontScale_(site.FontScale()) {
     if (spec.foreColor) foreColor_ = ToColorRef(*spec.foreColor);
     if (spec.foreColor && spec.backColor && std::holds_alternative<SystemColor>(*spec.foreColor)) {
@@ -53,7 +53,7 @@ Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, cons
     if (spec.backColor) backBrush_.reset(CreateSolidBrush(ToColorRef(*spec.backColor)));
 
     const RECT r = Bounds(site.Dpi());
-    if (naming == Naming::Label) {
+    if (naming == NameSource::Label) {
         // Screen readers name a text box or a list after the label just before
         // it; this one takes no room and no input.
         nameLabel_.reset(CreateWindowExW(0, L"STATIC", Widen(AccessibleName(spec)).c_str(),

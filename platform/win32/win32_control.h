@@ -103,7 +103,7 @@ public:
 protected:
     // How a screen reader finds the control's name, besides the
     // accessibility property service (which not every Windows honours).
-    enum class Naming {
+    enum class NameSource {
         Caption,  // its own caption is its name
         Label,    // a label of no size just before it in the window's order
     };
@@ -111,7 +111,7 @@ protected:
     // Makes the child window, its messages reaching Procedure first;
     // RuntimeError 7 when it cannot be made.
     Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
-                 DWORD exStyle = 0, const std::wstring& caption = {}, Naming naming = Naming::Caption);
+                 DWORD exStyle = 0, const std::wstring& caption = {}, NameSource naming = NameSource::Caption);
 
     virtual LRESULT Procedure(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam);
@@ -135,7 +135,7 @@ private:
 
     AccessibleNames* names_;
     double fontScale_;
-    OwnedWindow nameLabel_;  // Naming::Label only
+    OwnedWindow nameLabel_;  // NameSource::Label only
     OwnedFont font_;
     OwnedBrush backBrush_;  // its own background, if it has one
     COLORREF foreColor_ = 0;

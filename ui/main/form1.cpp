@@ -30,7 +30,7 @@ platform::WindowSpec MakeLayout() {
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel, Z80 routine library for calculator programs";
 
-    ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, kBannerLine);
+    ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, quarvel::kBannerLine);
     rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
     rouTxt.accessibleName = "Routine";
     rouTxt.accessibleDescription =

@@ -20,7 +20,7 @@ public:
     ListBox(const ControlSpec& spec, const ListBoxKind& kind, Win32ControlSite& site)
         : Win32Control(spec, site, L"LISTBOX",
                        WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | (kind.sorted ? LBS_SORT : 0),
-                       WS_EX_CLIENTEDGE, {}, Naming::Label) {
+                       WS_EX_CLIENTEDGE, {}, NameSource::Label) {
         for (const std::string& item : kind.items) {
             SendMessageW(Hwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
         }

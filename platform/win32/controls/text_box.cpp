@@ -28,7 +28,7 @@ public:
         : Win32Control(spec, site, L"EDIT",
                        WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
                            ES_WANTRETURN | ES_NOHIDESEL,
-                       WS_EX_CLIENTEDGE, {}, Naming::Label),
+                       WS_EX_CLIENTEDGE, {}, NameSource::Label),
           platform::TextBox(LineBreak::CrLf) {
         SendMessageW(Hwnd(), EM_SETLIMITTEXT, 0, 0);
         SetText(spec.text);
