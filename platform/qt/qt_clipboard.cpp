@@ -46,7 +46,7 @@ std::string NewToken() {
 
 // Lets the window system's events in for a moment, the user's input left
 // waiting: the keys typed meanwhile reach the key catcher once the copy's box
-// is open, and go to it in order (key_catcher.h).
+// is open, and go to it in order (qt_key_catcher.h).
 void WaitForWindowSystem() {
     QElapsedTimer clock;
     clock.start();

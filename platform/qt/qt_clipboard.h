@@ -2,7 +2,7 @@
 
 // The copy on Linux: the clipboard set through Qt, or on Wayland through the
 // program's keeper, and asked afterwards whether it took the copy. What
-// keeps an X11 copy after the program ends: clipboard_handover.h.
+// keeps an X11 copy after the program ends: qt_clipboard_handover.h.
 
 #include <QString>
 #include <string>
@@ -37,7 +37,7 @@ enum class ClipboardKeeping {
     // No window system's clipboard (Qt's offscreen platform): Qt alone.
     Nothing,
     // X11: Qt serves each copy; as the program ends a clipboard manager or
-    // the keeper takes it over (clipboard_handover.h).
+    // the keeper takes it over (qt_clipboard_handover.h).
     X11AtEnd,
     // Wayland, with a data-control protocol: the keeper serves each copy
     // from the moment it is made.

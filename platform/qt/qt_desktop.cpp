@@ -24,7 +24,7 @@
 //   is read back, and asked a moment later; error 521 when it did not. On
 //   X11 a program's clipboard ends with it: at the end the text goes to a
 //   clipboard manager, or to a keeper process of the program's own
-//   (clipboard_handover.h). On Wayland that keeper serves each copy from the
+//   (qt_clipboard_handover.h). On Wayland that keeper serves each copy from the
 //   moment it is made (qt_clipboard.h). A text over 4 MiB, more than the
 //   keeper takes, is refused with error 521.
 // - Printing: the page every backend prints (page_layout.h), drawn as PDF
@@ -43,9 +43,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/qt/clipboard_handover.h"
-#include "platform/qt/hide_after_frame.h"
-#include "platform/qt/input_blocker.h"
+#include "platform/qt/qt_clipboard_handover.h"
+#include "platform/qt/qt_hide_after_frame.h"
+#include "platform/qt/qt_input_blocker.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
@@ -100,7 +100,7 @@ void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) 
     box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it
     // Modal as a Windows message box is, by the blocker: the other windows
     // take no input, and the keys typed to them are held and given to the
-    // box in order (key_catcher.h). Qt's own modality would drop them.
+    // box in order (qt_key_catcher.h). Qt's own modality would drop them.
     box.setWindowModality(Qt::NonModal);
     const InputBlocker blocker(&box);
     keys_.SetBox(&box);

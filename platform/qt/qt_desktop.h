@@ -5,7 +5,7 @@
 
 #include "platform/desktop.h"
 #include "platform/print_job.h"
-#include "platform/qt/key_catcher.h"
+#include "platform/qt/qt_key_catcher.h"
 #include "platform/qt/qt_progress_window.h"
 
 namespace platform::qt {

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "platform/desktop.h"
-#include "platform/qt/hide_after_frame.h"
-#include "platform/qt/input_blocker.h"
+#include "platform/qt/qt_hide_after_frame.h"
+#include "platform/qt/qt_input_blocker.h"
 #include "platform/qt/qt_control.h"
 
 namespace platform::qt {

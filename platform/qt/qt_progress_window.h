@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/print_job.h"
-#include "platform/qt/key_catcher.h"
+#include "platform/qt/qt_key_catcher.h"
 
 namespace platform::qt {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/form_window.h"
-#include "platform/qt/hide_after_frame.h"
+#include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_control.h"
 
 namespace platform::qt {

@@ -1,4 +1,4 @@
-#include "platform/qt/clipboard_handover.h"
+#include "platform/qt/qt_clipboard_handover.h"
 
 #include <unistd.h>
 

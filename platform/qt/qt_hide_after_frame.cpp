@@ -1,4 +1,4 @@
-#include "platform/qt/hide_after_frame.h"
+#include "platform/qt/qt_hide_after_frame.h"
 
 #include <QEvent>
 #include <QEventLoop>

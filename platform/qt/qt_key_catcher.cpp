@@ -1,4 +1,4 @@
-#include "platform/qt/key_catcher.h"
+#include "platform/qt/qt_key_catcher.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/input_blocker.h"
+#include "platform/qt/qt_input_blocker.h"
 
 #include <QApplication>
 #include <QGuiApplication>
