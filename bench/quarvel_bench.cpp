@@ -23,8 +23,8 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>

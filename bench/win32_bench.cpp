@@ -14,13 +14,14 @@
 // (with names, only the shapes whose names hold one of them).
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <vector>
 

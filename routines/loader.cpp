@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "routines/file_reading.h"
 #include "errors/runtime_error.h"
+#include "routines/file_reading.h"
 #include "routines/text_decoding.h"
 #include "routines/unicode_text.h"
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdio>
 #include <cstring>
 

@@ -43,13 +43,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "errors/runtime_error.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_clipboard_handover.h"
 #include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_input_blocker.h"
-#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
-#include "errors/runtime_error.h"
 
 // The leak checker's, in a sanitizer build; none otherwise.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));

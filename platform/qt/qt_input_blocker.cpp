@@ -1,8 +1,8 @@
 #include "platform/qt/qt_input_blocker.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace platform::qt {

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "platform/desktop.h"
+#include "platform/qt/qt_control.h"
 #include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_input_blocker.h"
-#include "platform/qt/qt_control.h"
 
 namespace platform::qt {
 

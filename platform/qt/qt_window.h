@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/form_window.h"
-#include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_control.h"
+#include "platform/qt/qt_hide_after_frame.h"
 
 namespace platform::qt {
 

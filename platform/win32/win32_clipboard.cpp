@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "errors/runtime_error.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
-#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {

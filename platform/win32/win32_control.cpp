@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "errors/runtime_error.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
-#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {

@@ -42,8 +42,8 @@
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_fonts.h"
-#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
+#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 

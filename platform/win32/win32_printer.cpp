@@ -10,11 +10,11 @@
 
 #include "platform/buffered_printer.h"
 #include "platform/page_layout.h"
-#include "routines/unicode_text.h"
+#include "platform/print_job.h"
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
-#include "platform/print_job.h"
+#include "routines/unicode_text.h"
 
 namespace platform::win32 {
 GdiDocument::GdiDocument(const std::wstring& printer, std::string text)

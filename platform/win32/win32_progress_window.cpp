@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_text.h"

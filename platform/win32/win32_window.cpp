@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "errors/runtime_error.h"
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_text.h"
-#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "fake_text_box.h"
 #include "platform/buffered_printer.h"
 #include "platform/controls.h"
 #include "platform/form_window.h"
 #include "platform/list_font.h"
 #include "platform/print_job.h"
-#include "errors/runtime_error.h"
 
 using namespace std::string_literals;
 using platform::LineBreak;

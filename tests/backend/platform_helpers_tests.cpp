@@ -9,17 +9,17 @@
 
 #include <cstdio>
 #include <new>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
 #include "platform/page_layout.h"
 #include "platform/print_job_thread.h"
-#include "errors/runtime_error.h"
 
 using platform::LineBreak;
 

@@ -4,8 +4,8 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
-#include <signal.h>
 #include <doctest/doctest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>

@@ -5,18 +5,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <thread>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "routines/catalog.h"
 #include "routines/loader.h"
-#include "errors/runtime_error.h"
 #include "routines/text_decoding.h"
 #include "routines/unicode_text.h"
 #include "temp_folder.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "errors/runtime_error.h"
 #include "platform/controls.h"
 #include "platform/line_breaks.h"
-#include "errors/runtime_error.h"
 
 class FakeTextBox final : public platform::TextBox {
 public:

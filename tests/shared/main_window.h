@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "errors/runtime_error.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_window.h"
 #include "routines/catalog.h"
-#include "errors/runtime_error.h"
 #include "temp_folder.h"
 #include "ui/main/form1.h"
 

@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "errors/runtime_error.h"
+#include "platform/print_job_thread.h"
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_key_catcher.h"
-#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_printer.h"
+#include "platform/win32/win32_progress_window.h"
 #include "platform/win32/win32_text.h"
-#include "platform/print_job_thread.h"
 #include "routines/loader.h"
-#include "errors/runtime_error.h"
 #include "ui/about/form2.h"
 #include "ui/main/form1.h"
 

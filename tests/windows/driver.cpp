@@ -17,9 +17,9 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
-#include <QtMath>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QtMath>
 #include <algorithm>
 
 #include "platform/list_font.h"

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
+#include "errors/runtime_error.h"
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_text.h"
-#include "errors/runtime_error.h"
 
 namespace platform::win32 {
 namespace {

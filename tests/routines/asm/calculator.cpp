@@ -1,9 +1,9 @@
 #include "calculator.h"
 
 #include <cstdio>
-#include <random>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
