@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/line_breaks.h"

@@ -5,7 +5,6 @@
 // implements it with its own toolkit. Every text crossing it is UTF-8 and
 // plain text: nothing is ever read as markup.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>

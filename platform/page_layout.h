@@ -7,7 +7,6 @@
 // height of a line) and the paper, and draws the lines this gives it where
 // this says.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

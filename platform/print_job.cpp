@@ -1,7 +1,6 @@
 #include "platform/print_job.h"
 
 #include <exception>
-#include <utility>
 
 #include "platform/print_job_thread.h"
 

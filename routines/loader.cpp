@@ -1,7 +1,6 @@
 #include "routines/loader.h"
 
 #include <string_view>
-#include <utility>
 
 #include "errors/runtime_error.h"
 #include "routines/file_reading.h"

@@ -1,7 +1,6 @@
 #include "routines/text_decoding.h"
 
 #include <array>
-#include <cstdint>
 
 namespace quarvel {
 namespace {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>

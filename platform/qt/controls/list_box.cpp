@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QtMath>
-#include <algorithm>
 
 #include "platform/list_font.h"
 #include "platform/qt/qt_control.h"

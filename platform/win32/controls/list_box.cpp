@@ -3,7 +3,6 @@
 // entry becomes selected, and when the selected entry is clicked again.
 
 #include <algorithm>
-#include <cmath>
 #include <cwchar>
 
 #include "platform/list_font.h"

@@ -1,8 +1,8 @@
 #include "calculator.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <regex>
 #include <sstream>
