@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 cleanup() {
     bash tests/print/cups_server.sh stop "$work/cups" || true
-    bash tests/windows/wine_session.sh stop "$work/wine" || true
+    bash tests/win32/wine_session.sh stop "$work/wine" || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -21,11 +21,11 @@ bash tests/print/cups_server.sh start "$work/cups" >/dev/null
 export CUPS_SERVER=$work/cups/cups.sock
 
 build=build/windows32-tests arch=i386 preset=windows32-tests
-if ! bash tests/windows/wine_session.sh start "$work/wine" $arch; then
+if ! bash tests/win32/wine_session.sh start "$work/wine" $arch; then
     echo "The shipped 32-bit program cannot be measured here; the 64-bit build of the same source is."
-    bash tests/windows/wine_session.sh stop "$work/wine"
+    bash tests/win32/wine_session.sh stop "$work/wine"
     build=build/windows64 arch=x86-64 preset=windows64
-    bash tests/windows/wine_session.sh start "$work/wine" $arch
+    bash tests/win32/wine_session.sh start "$work/wine" $arch
 fi
 for program in Quarvel win32_bench win32_floor; do
     [ -x $build/$program.exe ] || { echo "build the $preset preset first" >&2; exit 1; }
@@ -38,5 +38,5 @@ if [ -n "$emulated" ]; then
 else
     echo "Measuring $build/Quarvel.exe ($arch)"
 fi
-bash tests/windows/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe" \
+bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe" \
     "Z:$(pwd)/$build/win32_floor.exe" "$@"

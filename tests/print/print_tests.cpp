@@ -347,7 +347,7 @@ TEST_CASE("printing: the text box's text is printed as one document on the defau
 
 TEST_CASE("printing: the page is laid out as every backend lays it out") {
     // The Windows program's printout of the same text is measured the same
-    // way (tests/windows/print_rules.sh).
+    // way (tests/win32/print_rules.sh).
     MainWindow main;
     std::ifstream fixture(QUARVEL_PAGE_LAYOUT, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>()};

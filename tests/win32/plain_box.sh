@@ -4,7 +4,7 @@
 # Alt+A then Return typed 5 ms apart, and once the box has closed the X
 # keyboard focus is with no window of the program's. Run by hand, with the
 # program of a Windows build (windows64 or windows32-tests):
-#   bash tests/windows/plain_box.sh build/windows64/tests/windows/plain_box.exe [RUNS]   (8 by default)
+#   bash tests/win32/plain_box.sh build/windows64/tests/win32/plain_box.exe [RUNS]   (8 by default)
 # It prints each run's outcome and how many runs lost the keyboard.
 set -euo pipefail
 program=$(realpath "$1")
