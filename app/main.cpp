@@ -3,10 +3,10 @@
 #include "ui/main/form1.h"
 
 int main(int argc, char* argv[]) {
-    const auto application = platform::qt::StartToolkit(argc, argv);
-    platform::qt::QtDesktop desktop;
-    return platform::RunProgram(desktop, [&desktop] {
-        Form1 form1(desktop);
+    const auto application = quarvel::platform::qt::StartToolkit(argc, argv);
+    quarvel::platform::qt::QtDesktop desktop;
+    return quarvel::platform::RunProgram(desktop, [&desktop] {
+        quarvel::Form1 form1(desktop);
         return desktop.Run(form1.Window());
     });
 }

@@ -6,9 +6,9 @@
 #include "ui/main/form1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    platform::win32::Win32Desktop desktop;
-    return platform::RunProgram(desktop, [&desktop] {
-        Form1 form1(desktop);
+    quarvel::platform::win32::Win32Desktop desktop;
+    return quarvel::platform::RunProgram(desktop, [&desktop] {
+        quarvel::Form1 form1(desktop);
         return desktop.Run(form1.Window());
     });
 }

@@ -124,7 +124,7 @@ void Startup(const char* self) {
 
 // --- the main window, with messages recorded rather than shown ----------------
 
-class RecordingDesktop : public platform::qt::QtDesktop {
+class RecordingDesktop : public quarvel::platform::qt::QtDesktop {
 public:
     std::vector<std::string> messages;
     void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
@@ -132,8 +132,8 @@ public:
 
 struct MainWindow {
     RecordingDesktop desktop;
-    Form1 form{desktop};
-    QWidget* widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
+    quarvel::Form1 form{desktop};
+    QWidget* widget = dynamic_cast<quarvel::platform::qt::QtWindow&>(form.Window()).Widget();
     QListWidget* list = widget->findChild<QListWidget*>("Routines");
     QPlainTextEdit* box = widget->findChild<QPlainTextEdit*>("rouTxt");
 

@@ -10,11 +10,11 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    platform::qt::QtDesktop desktop;
+    quarvel::platform::qt::QtDesktop desktop;
     FirstPaint probe;
-    return platform::RunProgram(desktop, [&] {
-        Form1 form1(desktop);
-        dynamic_cast<platform::qt::QtWindow&>(form1.Window()).Widget()->installEventFilter(&probe);
+    return quarvel::platform::RunProgram(desktop, [&] {
+        quarvel::Form1 form1(desktop);
+        dynamic_cast<quarvel::platform::qt::QtWindow&>(form1.Window()).Widget()->installEventFilter(&probe);
         return desktop.Run(form1.Window());
     });
 }

@@ -36,7 +36,8 @@ void ShowRoutine() {
     std::ifstream file("rand.txt", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const std::string text = quarvel::DecodeRoutineBytes(bytes);
-    std::wstring shown = platform::win32::Widen(platform::WithLineBreaks(text, platform::LineBreak::CrLf));
+    std::wstring shown =
+        quarvel::platform::win32::Widen(quarvel::platform::WithLineBreaks(text, quarvel::platform::LineBreak::CrLf));
     for (wchar_t& c : shown) c = Visible(c);
     SetWindowTextW(edit, shown.c_str());
 }
@@ -73,8 +74,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                                ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                            8, 176, 225, 273, window, nullptr, instance, nullptr);
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-    const platform::FontSpec monospace{.face = "", .fallback = platform::FontFamily::Monospace};
-    const platform::win32::OwnedFont font = platform::win32::MakeFont(monospace, 96);
+    const quarvel::platform::FontSpec monospace{.face = "", .fallback = quarvel::platform::FontFamily::Monospace};
+    const quarvel::platform::win32::OwnedFont font = quarvel::platform::win32::MakeFont(monospace, 96);
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 240, 176,
                            161, 108, window, reinterpret_cast<HMENU>(kListId), instance, nullptr);

@@ -72,13 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A text that itself begins with a byte-order mark loses it when decoded
     // again, as any file would.
     if (text.starts_with("\xEF\xBB\xBF")) return 0;
-    for (const platform::LineBreak fallback : {platform::LineBreak::CrLf, platform::LineBreak::Lf}) {
-        const platform::LineBreak style = platform::LineBreakStyle(text, fallback);
-        const std::string restyled = platform::WithLineBreaks(text, style);
+    for (const quarvel::platform::LineBreak fallback :
+         {quarvel::platform::LineBreak::CrLf, quarvel::platform::LineBreak::Lf}) {
+        const quarvel::platform::LineBreak style = quarvel::platform::LineBreakStyle(text, fallback);
+        const std::string restyled = quarvel::platform::WithLineBreaks(text, style);
         Require(quarvel::DecodeRoutineBytes(restyled) == restyled);
         Require(Breaks(restyled) == Breaks(text));
-        Require(platform::LineBreakStyle(restyled, fallback) == style);
-        Require(platform::WithLineBreaks(restyled, style) == restyled);
+        Require(quarvel::platform::LineBreakStyle(restyled, fallback) == style);
+        Require(quarvel::platform::WithLineBreaks(restyled, style) == restyled);
     }
     return 0;
 }

@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What a box is given is always decoded text.
     const std::string text = quarvel::DecodeRoutineBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     struct Box {
-        platform::LineBreak native;
+        quarvel::platform::LineBreak native;
         const char* shownBreak;
     };
-    for (const Box kind : {Box{platform::LineBreak::CrLf, "\r\n"}, Box{platform::LineBreak::Lf, "\u2029"}}) {
+    for (const Box kind :
+         {Box{quarvel::platform::LineBreak::CrLf, "\r\n"}, Box{quarvel::platform::LineBreak::Lf, "\u2029"}}) {
         // Qt's document cannot hold U+2029 other than as its own line break.
         if (std::string_view(kind.shownBreak) == "\u2029" && text.find("\u2029") != std::string::npos) continue;
         FakeTextBox box(kind.native, kind.shownBreak);
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         box.SetSelection(0, box.TextLength());
         Require(box.SelectedText() == text);
 
-        const platform::LineBreak style = platform::LineBreakStyle(text, kind.native);
-        const std::string expected = platform::WithLineBreaks(text, style);
+        const quarvel::platform::LineBreak style = quarvel::platform::LineBreakStyle(text, kind.native);
+        const std::string expected = quarvel::platform::WithLineBreaks(text, style);
         box.Type(box.shown);  // edited, to the same text
         Require(box.Text() == expected);
         box.SetSelection(0, box.TextLength());
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             box.SetSelection(first, box.TextLength() - first);
             const std::string part = box.SelectedText();
             Require(part == expected.substr(expected.size() - part.size()));
-            Require(part.rfind(platform::LineBreakChars(style), 0) == 0);
+            Require(part.rfind(quarvel::platform::LineBreakChars(style), 0) == 0);
         }
     }
     return 0;

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace keeper {
+namespace quarvel::keeper {
 namespace {
 
 // A routine file at its largest, each byte four bytes of UTF-8, is a copy
@@ -118,4 +118,4 @@ KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, con
 
 bool StillRunning(pid_t keeper) { return EndOf(keeper, 0) < 0 && kill(keeper, 0) == 0; }
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

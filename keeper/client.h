@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace keeper {
+namespace quarvel::keeper {
 
 // A keeper started: whether it said it holds the clipboard, and if it ended
 // without saying so, its exit code.
@@ -28,4 +28,4 @@ KeeperStart HandOver(const std::string& keeperPath, const std::string& mode, con
 // Whether a keeper started here still runs.
 bool StillRunning(pid_t keeper);
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

@@ -21,6 +21,7 @@
 #include "keeper/wayland/wayland_keeper.h"
 #include "keeper/x11/x11_keeper.h"
 
+namespace quarvel::keeper {
 namespace {
 
 // All of standard input, when it holds at most `limit` bytes.
@@ -114,9 +115,7 @@ constexpr Mode kModes[] = {
     {keeper::kWaylandProbe, false, &Probe},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // A closed pipe is an error to write to, not the keeper's end.
     signal(SIGPIPE, SIG_IGN);
     for (const Mode& mode : kModes) {
@@ -126,3 +125,8 @@ int main(int argc, char** argv) {
     }
     return Usage();
 }
+
+}  // namespace
+}  // namespace quarvel::keeper
+
+int main(int argc, char** argv) { return quarvel::keeper::Run(argc, argv); }

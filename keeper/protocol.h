@@ -33,7 +33,7 @@
 #include <optional>
 #include <string>
 
-namespace keeper {
+namespace quarvel::keeper {
 
 // The keeper's file name: beside the program as built, or where it is
 // installed.
@@ -125,4 +125,4 @@ inline bool IsToken(const char* text) {
     return length >= 8 && length <= 64 && std::strspn(text, "0123456789abcdef") == length;
 }
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

@@ -10,7 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/line_breaks.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 class BufferedPrinter : public Printer {
 public:
@@ -26,4 +26,4 @@ private:
     std::string text_;
 };
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace quarvel::platform {
 
 std::string TextBox::Text() const { return Edited() ? InLoadedStyle(Shown()) : given_; }
 
@@ -32,4 +32,4 @@ std::string TextBox::InLoadedStyle(std::string_view shown) const {
     return ReplaceAll(shown, breakChars, wanted);
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

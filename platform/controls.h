@@ -19,7 +19,7 @@
 
 #include "platform/line_breaks.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 // A multi-line text box with both scroll bars, editable. Its rules hold for
 // every backend: it shows CR LF, LF and a lone CR each as one line break;
@@ -161,4 +161,4 @@ using ControlKind = std::variant<PictureBoxKind, TextBoxKind, ListBoxKind, PushB
 // places it and gives it to the window, which owns it and registers it by its
 // name as what its Ref() gives.
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -8,7 +8,7 @@
 
 #include "errors/runtime_error.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 ControlSpec& WindowSpec::Add(std::string controlName, ControlKind kind, TwipsRect bounds, std::string text) {
     ControlSpec& control = controls.emplace_back();
@@ -109,4 +109,4 @@ int TwipsToPixels(int twips, double dotsPerInch) { return static_cast<int>(std::
 
 double FontScale(double userFontPoints) { return std::max(1.0, userFontPoints / kLayoutFontPoints); }
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -18,7 +18,7 @@
 
 #include "platform/controls.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 struct Rgb {
     std::uint8_t red = 0, green = 0, blue = 0;
@@ -258,4 +258,4 @@ inline constexpr double kLayoutFontPoints = 9;
 // is unknown).
 double FontScale(double userFontPoints);
 
-}  // namespace platform
+}  // namespace quarvel::platform

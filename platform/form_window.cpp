@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace platform {
+namespace quarvel::platform {
 
 void FormWindow::AddControl(const std::string& name, ControlRef control) {
     if (!controls_.emplace(name, control).second) throw std::logic_error("two controls are named " + name);
@@ -37,4 +37,4 @@ bool FormWindow::OnClosedBySystem() {
     return true;
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -10,7 +10,7 @@
 
 #include "platform/desktop.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 class FormWindow : public Window {
 public:
@@ -47,4 +47,4 @@ private:
     bool closedBySystem_ = false;
 };
 
-}  // namespace platform
+}  // namespace quarvel::platform

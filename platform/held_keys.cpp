@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace quarvel::platform {
 
 void HeldKeys::ActionStarts() { ++action_; }
 
@@ -67,4 +67,4 @@ void HeldKeys::Step() {
     GoOn();
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

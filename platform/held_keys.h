@@ -29,7 +29,7 @@
 #include <deque>
 #include <memory>
 
-namespace platform {
+namespace quarvel::platform {
 
 // What the rule needs to know of a key.
 enum class Key {
@@ -114,4 +114,4 @@ private:
     bool stepDue_ = false;
 };
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -1,6 +1,6 @@
 #include "platform/line_breaks.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 LineBreak LineBreakStyle(std::string_view text, LineBreak fallback) {
     const std::size_t at = text.find_first_of("\r\n");
@@ -50,4 +50,4 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace quarvel::platform {
 
 enum class LineBreak { CrLf, Lf, Cr };
 
@@ -22,4 +22,4 @@ std::string WithLineBreaks(std::string_view text, LineBreak style);
 // The text with every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-}  // namespace platform
+}  // namespace quarvel::platform

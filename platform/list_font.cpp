@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace quarvel::platform {
 
 double FitListFont(double startPoints, const ListRoom& room, const std::function<ListMeasure(double points)>& measure) {
     // Whether every entry fits at the size; also how wide the widest is and
@@ -39,4 +39,4 @@ double FitListFont(double startPoints, const ListRoom& room, const std::function
     return points;
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

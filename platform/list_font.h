@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace quarvel::platform {
 
 // The list's inside, in device pixels, and what is taken from its width.
 struct ListRoom {
@@ -31,4 +31,4 @@ inline constexpr double kSmallestListPoints = 6.0;
 // narrow for any readable size gets the smallest.
 double FitListFont(double startPoints, const ListRoom& room, const std::function<ListMeasure(double points)>& measure);
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -6,7 +6,7 @@
 #include "routines/text_decoding.h"
 #include "routines/unicode_text.h"
 
-namespace platform {
+namespace quarvel::platform {
 namespace {
 
 // A line of the text as columns: each a character and the marks that join
@@ -100,4 +100,4 @@ std::vector<PrintedPage> LayOutPages(std::string_view text, PageRoom room) {
     return pages;
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

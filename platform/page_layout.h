@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace quarvel::platform {
 
 struct PageLayout {
     // The text's distance from each edge of the paper.
@@ -53,4 +53,4 @@ struct PrintedPage {
 // below the page number's. Always at least one page, if only a blank one.
 std::vector<PrintedPage> LayOutPages(std::string_view text, PageRoom room);
 
-}  // namespace platform
+}  // namespace quarvel::platform

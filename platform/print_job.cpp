@@ -4,7 +4,7 @@
 
 #include "platform/print_job_thread.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 void PrintProgress::LayingOut(int pagesDone, int pages) {
     pagesDone_ = pagesDone;
@@ -77,4 +77,4 @@ void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
     if (error) std::rethrow_exception(error);
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -13,7 +13,7 @@
 
 #include "errors/runtime_error.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 // A print job that takes longer than this shows its progress, with Cancel.
 inline constexpr int kShowProgressAfterMs = 500;
@@ -79,4 +79,4 @@ private:
     ProgressWindow& window_;
 };
 
-}  // namespace platform
+}  // namespace quarvel::platform

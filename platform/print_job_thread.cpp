@@ -4,7 +4,7 @@
 #include "errors/runtime_error.h"
 #include "platform/print_job_thread.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 struct PrintJobThread::Thread {
     std::thread thread;
@@ -24,4 +24,4 @@ void PrintJobThread::Join() {
     if (thread_ && thread_->thread.joinable()) thread_->thread.join();
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

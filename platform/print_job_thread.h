@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace quarvel::platform {
 
 class PrintJobThread {
 public:
@@ -27,4 +27,4 @@ private:
     std::unique_ptr<Thread> thread_;
 };
 
-}  // namespace platform
+}  // namespace quarvel::platform

@@ -12,7 +12,7 @@
 
 #include "platform/print_job_thread.h"
 
-namespace platform {
+namespace quarvel::platform {
 
 struct PrintJobThread::Thread {
     HANDLE handle = nullptr;
@@ -40,4 +40,4 @@ void PrintJobThread::Join() {
     }
 }
 
-}  // namespace platform
+}  // namespace quarvel::platform

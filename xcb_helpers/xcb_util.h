@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace xcb_helpers {
+namespace quarvel::xcb_helpers {
 
 // A reply from the server, freed with it.
 template <typename Reply>
@@ -43,4 +43,4 @@ inline xcb_window_t HiddenWindow(xcb_connection_t* x, std::uint32_t eventMask = 
     return window;
 }
 
-}  // namespace xcb_helpers
+}  // namespace quarvel::xcb_helpers

@@ -11,7 +11,7 @@
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
-namespace keeper::wayland {
+namespace quarvel::keeper::wayland {
 
 // The two protocols are the same messages under two names: the requests
 // and events come in the same order, so the same numbers and listeners
@@ -198,4 +198,4 @@ bool DataControl::Dispatch() {
     return wl_display_dispatch_pending(display_) >= 0;
 }
 
-}  // namespace keeper::wayland
+}  // namespace quarvel::keeper::wayland

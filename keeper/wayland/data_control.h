@@ -17,7 +17,7 @@ struct wl_display;
 struct wl_registry;
 struct wl_proxy;
 
-namespace keeper::wayland {
+namespace quarvel::keeper::wayland {
 
 struct DataControlProtocol;
 
@@ -83,4 +83,4 @@ private:
     bool replaced_ = false;
 };
 
-}  // namespace keeper::wayland
+}  // namespace quarvel::keeper::wayland

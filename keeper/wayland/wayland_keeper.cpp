@@ -14,7 +14,7 @@
 #include "keeper/protocol.h"
 #include "keeper/wayland/data_control.h"
 
-namespace keeper {
+namespace quarvel::keeper {
 namespace {
 
 using keeper::CopyMarkType;
@@ -205,4 +205,4 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
     return keeper::kExitDone;
 }
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace keeper {
+namespace quarvel::keeper {
 
 // The keeper's Wayland mode: keeps Quarvel's copy on a compositor that offers
 // a data-control protocol, from the moment the copy is made. Waits, briefly,
@@ -21,4 +21,4 @@ int KeepOnWayland(const std::string& token, const std::string& text, const std::
 // data control when it offers none; failed when no compositor can be reached.
 int ProbeWayland();
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

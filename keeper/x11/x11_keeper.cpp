@@ -15,7 +15,7 @@
 #include "keeper/protocol.h"
 #include "xcb_helpers/xcb_util.h"
 
-namespace keeper {
+namespace quarvel::keeper {
 namespace {
 
 using xcb_helpers::InternAtom;
@@ -239,4 +239,4 @@ int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& l
     return keeper::kExitDone;
 }
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

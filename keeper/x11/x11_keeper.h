@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace keeper {
+namespace quarvel::keeper {
 
 // The keeper's X11 mode.
 
@@ -14,4 +14,4 @@ namespace keeper {
 // or had nothing to keep, failed when the X server cannot be reached.
 int KeepOnX11(std::uint32_t owner, const std::string& text, const std::string& latin1, void (*sayKept)());
 
-}  // namespace keeper
+}  // namespace quarvel::keeper

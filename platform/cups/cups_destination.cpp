@@ -18,7 +18,7 @@
 #include "platform/cups/print_destination.h"
 #include "routines/unicode_text.h"
 
-namespace platform::cups {
+namespace quarvel::platform::cups {
 namespace {
 
 using quarvel::FailPrinting;
@@ -275,11 +275,12 @@ std::unique_ptr<PrintDestination> OpenDefault(const KeepWaiting& keepWaiting) {
 }
 
 }  // namespace
-}  // namespace platform::cups
+}  // namespace quarvel::platform::cups
 
 // What the program looks up once the module is loaded.
 extern "C" {
-__attribute__((
-    visibility("default"))) extern const platform::cups::OpenDestinationFunction quarvel_open_default_destination;
-const platform::cups::OpenDestinationFunction quarvel_open_default_destination = &platform::cups::OpenDefault;
+__attribute__((visibility(
+    "default"))) extern const quarvel::platform::cups::OpenDestinationFunction quarvel_open_default_destination;
+const quarvel::platform::cups::OpenDestinationFunction quarvel_open_default_destination =
+    &quarvel::platform::cups::OpenDefault;
 }

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace platform::cups {
+namespace quarvel::platform::cups {
 
 OpenDestinationFunction LoadModule(const std::vector<std::string>& paths, std::string& problem) {
     for (const std::string& path : paths) {
@@ -20,4 +20,4 @@ OpenDestinationFunction LoadModule(const std::vector<std::string>& paths, std::s
     return nullptr;
 }
 
-}  // namespace platform::cups
+}  // namespace quarvel::platform::cups

@@ -8,10 +8,10 @@
 
 #include "platform/cups/print_destination.h"
 
-namespace platform::cups {
+namespace quarvel::platform::cups {
 
 // The module's function, loaded from the first of `paths` that holds the
 // module; nullptr, and in `problem` why, when none does.
 OpenDestinationFunction LoadModule(const std::vector<std::string>& paths, std::string& problem);
 
-}  // namespace platform::cups
+}  // namespace quarvel::platform::cups

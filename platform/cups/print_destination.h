@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-namespace platform::cups {
+namespace quarvel::platform::cups {
 
 class PrintDestination {
 public:
@@ -49,4 +49,4 @@ using OpenDestinationFunction = std::unique_ptr<PrintDestination> (*)(const Keep
 inline constexpr const char* kOpenSymbol = "quarvel_open_default_destination";
 inline constexpr const char* kModuleFile = "libquarvel-cups.so";
 
-}  // namespace platform::cups
+}  // namespace quarvel::platform::cups

@@ -18,7 +18,7 @@
 #include "keeper/protocol.h"
 #include "platform/x11/x11_clipboard.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 using keeper::HandOver;
@@ -153,4 +153,4 @@ std::string SetClipboard(const QString& text) {
     return SetOnWayland(text, utf8, keeping == ClipboardKeeping::WaylandKeeper);
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -9,7 +9,7 @@
 
 struct xcb_connection_t;
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // Puts the text on the clipboard: "" once the window system holds it, else
 // why not, and nothing is confirmed.
@@ -55,4 +55,4 @@ ClipboardKeeping CopiesKeptBy();
 // neither has it.
 std::string KeeperPath();
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

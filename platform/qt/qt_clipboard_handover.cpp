@@ -16,7 +16,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/x11/x11_clipboard.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 constexpr int kKeptWaitMs = 2000;     // for Qt to hear that the keeper has the clipboard
@@ -74,4 +74,4 @@ void KeepClipboardAtEnd() {
     HandOverOnX11(x, keeperPath, text);
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

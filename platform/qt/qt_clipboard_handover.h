@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // As the program ends: keeps the text it put on the clipboard there after
 // it, as Windows does.
@@ -16,4 +16,4 @@ namespace platform::qt {
 // Nothing is kept when another program has taken the clipboard already.
 void KeepClipboardAtEnd();
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -4,7 +4,7 @@
 #include <QFontInfo>
 #include <QPalette>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -84,4 +84,4 @@ void QtControl::Place(double dpi) {
                         TwipsToPixels(spec_.bounds.width, dpi), TwipsToPixels(spec_.bounds.height, dpi));
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

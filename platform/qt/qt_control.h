@@ -16,7 +16,7 @@
 
 #include "platform/desktop.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 class QtControl;
 
@@ -108,4 +108,4 @@ QColor ToQColor(const Color& color);
 // installed; what the row leaves open is taken from platformDefault.
 QFont ToQFont(const FontSpec& spec, const QFont& platformDefault);
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -54,7 +54,7 @@
 // The leak checker's, in a sanitizer build; none otherwise.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 // Ends the process at once, without the toolkit's teardown; in a sanitizer
@@ -144,4 +144,4 @@ int QtDesktop::RunEventLoop(Window& mainWindow) {
     return code;
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

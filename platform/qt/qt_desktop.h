@@ -8,7 +8,7 @@
 #include "platform/qt/qt_key_catcher.h"
 #include "platform/qt/qt_progress_window.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // The desktop services on Qt Widgets. A QApplication must exist first.
 class QtDesktop : public Desktop {
@@ -43,4 +43,4 @@ private:
     PrintJob printJob_{progressWindow_};
 };
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

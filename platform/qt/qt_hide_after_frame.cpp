@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 constexpr int kLongestWaitMs = 250;
@@ -57,4 +57,4 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     if (!catcher.Hidden()) hide();
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // Hides a window (`hide` does) once the compositor has answered for the last
 // frame it showed. Qt's Wayland plugin before 6.4.3, Debian 12's, takes that
@@ -39,4 +39,4 @@ private:
     bool hiding_ = false;
 };
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 InputBlocker::InputBlocker(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
 
@@ -47,4 +47,4 @@ void GiveKeyboardBack(QWidget* window) {
     window->activateWindow();
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

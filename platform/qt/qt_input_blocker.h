@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // Takes the user's clicks and keys away from every window but one for as
 // long as it lives, as a modal window would; the
@@ -35,4 +35,4 @@ private:
 // window whose surface it is still making), so it is not asked.
 void GiveKeyboardBack(QWidget* window);
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <utility>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 Key KeyOf(const QKeyEvent& event) {
@@ -124,4 +124,4 @@ void KeyCatcher::Replay(std::unique_ptr<HeldKey> held) {
     actingKey_ = outer;
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -12,7 +12,7 @@
 
 class QKeyEvent;
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // How Qt catches, gives again and times the keys held while an action runs
 // (platform/held_keys.h, the rule). Keys are caught where the window system
@@ -64,4 +64,4 @@ private:
     const QKeyEvent* actingKey_ = nullptr;  // the held key acting now
 };
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

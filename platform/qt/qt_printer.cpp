@@ -19,7 +19,7 @@
 #include "platform/print_job.h"
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 using cups::KeepWaiting;
@@ -145,4 +145,4 @@ bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProg
     return true;
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -8,7 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/print_job.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // A document for the default printer. At EndDoc it is laid out by Qt as PDF
 // and sent to CUPS as one job (print_destination.h), run by `job` off the
@@ -22,4 +22,4 @@ std::unique_ptr<Printer> DefaultQtPrinter(PrintJob& job);
 // cannot be made.
 bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProgress& progress, QByteArray& pdf);
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

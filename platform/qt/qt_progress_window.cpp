@@ -12,7 +12,7 @@
 #include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_input_blocker.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
@@ -59,4 +59,4 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     GiveKeyboardBack(before);
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -3,7 +3,7 @@
 #include "platform/print_job.h"
 #include "platform/qt/qt_key_catcher.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // The progress of a print job, in a dialog over the active window; the other
 // windows take no input meanwhile, and the keys typed to them are held.
@@ -17,4 +17,4 @@ private:
     KeyCatcher& keys_;  // holds the keys typed to the other windows meanwhile
 };
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

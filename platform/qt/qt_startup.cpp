@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 // What the toolkit says while it starts, held back: said once it has
@@ -44,4 +44,4 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv) {
     return application;
 }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

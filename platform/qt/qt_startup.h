@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <memory>
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 // The toolkit, started on the desktop the environment names. Where no
 // display can be reached (neither WAYLAND_DISPLAY nor DISPLAY set, or none
@@ -11,4 +11,4 @@ namespace platform::qt {
 // ends with exit status 1, where the toolkit would abort.
 std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv);
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

@@ -9,7 +9,7 @@
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_desktop.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 // A window is a frame or a dialog to a screen reader, as its table says (a
@@ -87,4 +87,4 @@ void QtWindow::Show() {
 
 void QtWindow::Hide() { form_->hide(); }
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

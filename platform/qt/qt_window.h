@@ -9,7 +9,7 @@
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_hide_after_frame.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 
 class QtDesktop;
 
@@ -53,4 +53,4 @@ private:
     std::vector<std::unique_ptr<QtControl>> controls_;  // children of form_, destroyed first
 };
 
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt

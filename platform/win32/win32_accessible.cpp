@@ -5,7 +5,7 @@
 
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 AccessibleNames::AccessibleNames() {
     void* service = nullptr;
@@ -46,4 +46,4 @@ void AccessibleNames::Forget(HWND control) {
     service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, given, 3);
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -6,7 +6,7 @@
 
 struct IAccPropServices;
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // Names and descriptions for screen readers, given to each control through
 // Windows' accessibility property service (oleacc's dynamic annotation): a
@@ -30,4 +30,4 @@ private:
     IAccPropServices* service_ = nullptr;
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

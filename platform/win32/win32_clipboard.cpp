@@ -7,7 +7,7 @@
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 [[noreturn]] void Fail(DWORD error) { quarvel::Fail(quarvel::kCantOpenClipboard, SystemMessage(error)); }
@@ -50,4 +50,4 @@ void SetClipboardUnicodeText(HWND owner, std::string_view text, const ClipboardC
     memory.release();  // the clipboard owns it now
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // The clipboard's calls. A test stands in for one to make it fail as
 // Windows rarely lets it.
@@ -21,4 +21,4 @@ struct ClipboardCalls {
 // does not take the text; the clipboard's memory is then freed again.
 void SetClipboardUnicodeText(HWND owner, std::string_view text, const ClipboardCalls& calls = {});
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -7,7 +7,7 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 // A system colour is the user's theme's, and can be as dark as the
@@ -34,14 +34,14 @@ std::wstring WindowTextOf(HWND hwnd) {
     return text;
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
+void quarvel::platform::win32::Win32ControlSite::Add(std::unique_ptr<win32::Win32Control> control) {
     control->Place(dpi_);
     keeper_.Keep(std::move(control));
 }
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 Win32Control::Win32Control(const ControlSpec& spec, Win32ControlSite& site, const wchar_t* windowClass, DWORD style,
                            DWORD exStyle, const std::wstring& caption, NameSource naming)
@@ -142,4 +142,4 @@ LRESULT CALLBACK Win32Control::Thunk(HWND hwnd, UINT message, WPARAM wParam, LPA
     return self->Procedure(message, wParam, lParam);
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

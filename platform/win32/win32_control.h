@@ -17,7 +17,7 @@
 #include "platform/desktop.h"
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 class AccessibleNames;
 
@@ -149,4 +149,4 @@ COLORREF ToColorRef(const Color& color);
 // The text of a window, whole.
 std::wstring WindowTextOf(HWND hwnd);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

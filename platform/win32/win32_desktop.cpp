@@ -47,7 +47,7 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 Win32Desktop::Win32Desktop() {
     BecomeDpiAware();
@@ -115,4 +115,4 @@ int Win32Desktop::RunEventLoop(Window& mainWindow) {
     return 0;
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -10,7 +10,7 @@
 #include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_progress_window.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 class Win32Window;
 class AccessibleNames;
@@ -65,4 +65,4 @@ private:
     PrintJob printJob_{progressWindow_};
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

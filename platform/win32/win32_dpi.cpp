@@ -4,7 +4,7 @@
 
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 // The calls, where this Windows has them.
@@ -92,4 +92,4 @@ NONCLIENTMETRICSW NonClientMetrics(double dpi) {
     return metrics;
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

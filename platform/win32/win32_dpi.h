@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // Makes the process aware of each monitor's DPI (per-monitor version 2), or
 // where Windows lacks that, of the system's.
@@ -29,4 +29,4 @@ void AdjustForDpi(RECT& rect, DWORD style, DWORD exStyle, double dpi);
 // The system's fonts and metrics (SPI_GETNONCLIENTMETRICS) at a DPI.
 NONCLIENTMETRICSW NonClientMetrics(double dpi);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

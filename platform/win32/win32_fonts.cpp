@@ -7,7 +7,7 @@
 #include "platform/win32/win32_dpi.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -89,4 +89,4 @@ int LineHeight(HWND window, HFONT font) {
     return metrics.tmHeight;
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

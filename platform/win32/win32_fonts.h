@@ -10,7 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 bool FaceInstalled(const std::wstring& face);
 
@@ -30,4 +30,4 @@ OwnedFont MakeFont(const FontSpec& spec, double dpi, double fontScale = 1.0);
 int TextWidth(HWND window, HFONT font, const std::wstring& text);
 int LineHeight(HWND window, HFONT font);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

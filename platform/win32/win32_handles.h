@@ -9,7 +9,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 struct GdiObjectDeleter {
     void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
@@ -75,4 +75,4 @@ private:
     HGDIOBJ previous_;
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

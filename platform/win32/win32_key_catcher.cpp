@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // A key as a loop took it from the queue, with the keyboard as it was when
 // the key was typed.
@@ -155,4 +155,4 @@ void CALLBACK KeyCatcher::OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     current->UnhookWhenIdle();
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -7,7 +7,7 @@
 
 #include "platform/held_keys.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // How Win32 catches, gives again and times the keys held while an action
 // runs (platform/held_keys.h, the rule). While an action runs, and while
@@ -60,4 +60,4 @@ private:
     UINT_PTR stepDue_ = 0;
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -9,7 +9,7 @@
 
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 // A COM interface pointer released at the end of its scope.
@@ -79,4 +79,4 @@ OwnedBitmap PictureInBox(HBITMAP picture, int width, int height, double dpi, COL
     return box;
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -10,7 +10,7 @@
 
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // "banner.jpg" -> "BANNER": resources are named after their file, without extension.
 std::wstring ResourceName(std::string_view file);
@@ -25,4 +25,4 @@ OwnedBitmap LoadJpeg(const std::wstring& name);
 // its box.)
 OwnedBitmap PictureInBox(HBITMAP picture, int width, int height, double dpi, COLORREF background);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -16,7 +16,7 @@
 #include "platform/win32/win32_text.h"
 #include "routines/unicode_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 GdiDocument::GdiDocument(const std::wstring& printer, std::string text)
     // Shown as every name of the outside world is: nothing in it reorders or
     // breaks the message, and a long one is shortened.
@@ -141,4 +141,4 @@ std::unique_ptr<Printer> DefaultGdiPrinter(PrintJob& job) {
     return std::make_unique<GdiPrinter>(std::move(name), job);
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

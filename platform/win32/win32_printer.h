@@ -9,7 +9,7 @@
 #include "platform/print_job.h"
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 // A document for the default printer (GetDefaultPrinterW), error 482 when
 // there is none. At EndDoc it is laid out and printed through GDI, run by
@@ -49,4 +49,4 @@ private:
 // The text as one document on the printer: laid out, then sent.
 void PrintDocument(const std::wstring& printer, const std::string& text, PrintProgress& progress);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -9,7 +9,7 @@
 #include "platform/win32/win32_key_catcher.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 constexpr int kCancelId = 1;
@@ -135,4 +135,4 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -6,7 +6,7 @@
 
 #include "platform/print_job.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 class Win32Desktop;
 class KeyCatcher;
@@ -26,4 +26,4 @@ private:
     KeyCatcher& keys_;
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

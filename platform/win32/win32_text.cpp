@@ -1,6 +1,6 @@
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 std::wstring Widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -33,4 +33,4 @@ std::string SystemMessage(DWORD error) {
     return Narrow(text);
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

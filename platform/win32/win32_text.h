@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
@@ -15,4 +15,4 @@ std::string Narrow(std::wstring_view utf16);
 // Windows' own words for an error code, without the trailing line break.
 std::string SystemMessage(DWORD error);
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

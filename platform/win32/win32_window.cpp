@@ -12,7 +12,7 @@
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 OwnedIcon LoadIconSized(const std::wstring& name, int size) {
@@ -241,4 +241,4 @@ void Win32Window::RegisterFormClass() {
     RegisterClassExW(&form);
 }
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

@@ -10,7 +10,7 @@
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_handles.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 
 class Win32Desktop;
 
@@ -67,4 +67,4 @@ private:
     HWND focused_ = nullptr;  // the control that had the focus when the window was last deactivated
 };
 
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32

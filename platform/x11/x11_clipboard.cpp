@@ -8,7 +8,7 @@
 
 #include "xcb_helpers/xcb_util.h"
 
-namespace platform::x11 {
+namespace quarvel::platform::x11 {
 namespace {
 
 using xcb_helpers::InternAtom;
@@ -55,4 +55,4 @@ bool SavedByClipboardManager(int waitMs, const std::function<void()>& pump) {
     return saved;
 }
 
-}  // namespace platform::x11
+}  // namespace quarvel::platform::x11

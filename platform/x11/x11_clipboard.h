@@ -9,7 +9,7 @@
 
 struct xcb_connection_t;
 
-namespace platform::x11 {
+namespace quarvel::platform::x11 {
 
 // Whether a window of this connection owns the clipboard: its ids share the
 // connection's base.
@@ -27,4 +27,4 @@ bool ClipboardManagerRuns(xcb_connection_t* x);
 // within `waitMs`.
 bool SavedByClipboardManager(int waitMs, const std::function<void()>& pump);
 
-}  // namespace platform::x11
+}  // namespace quarvel::platform::x11

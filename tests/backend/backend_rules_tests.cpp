@@ -24,7 +24,7 @@
 #include "platform/print_job.h"
 
 using namespace std::string_literals;
-using platform::LineBreak;
+using quarvel::platform::LineBreak;
 
 TEST_CASE("a text box gives back what it was given until edited, then its text in the given text's breaks") {
     struct Case {
@@ -52,7 +52,7 @@ TEST_CASE("a text box gives back what it was given until edited, then its text i
             FakeTextBox box(c.native, shownBreak);
             box.SetText(c.given);
             CHECK(box.Text() == c.given);
-            box.Type(platform::ReplaceAll(c.typed, "|", shownBreak));
+            box.Type(quarvel::platform::ReplaceAll(c.typed, "|", shownBreak));
             CHECK(box.Text() == c.edited);
         }
     }
@@ -105,36 +105,38 @@ TEST_CASE("a text box that cannot hold a text keeps what it had, and its memory 
 
 namespace {
 
-class FakeButton final : public platform::PushButton {
+class FakeButton final : public quarvel::platform::PushButton {
 public:
     std::string Caption() const override { return "caption"; }
     void SetCaption(std::string_view) override {}
 };
 
-class FakeLabel final : public platform::Label {
+class FakeLabel final : public quarvel::platform::Label {
 public:
     std::string Caption() const override { return {}; }
     void SetCaption(std::string_view) override {}
 };
 
-class RecordingDesktop : public platform::Desktop {
+class RecordingDesktop : public quarvel::platform::Desktop {
 public:
     std::vector<std::string> messages;
     int ended = 0;
-    std::unique_ptr<platform::Window> MakeWindow(const platform::WindowSpec&, platform::Handlers) override {
+    std::unique_ptr<quarvel::platform::Window> MakeWindow(const quarvel::platform::WindowSpec&,
+                                                          quarvel::platform::Handlers) override {
         return nullptr;
     }
     void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
     void PutOnClipboard(std::string_view) override {}
-    std::unique_ptr<platform::Printer> OpenDefaultPrinter() override { return nullptr; }
+    std::unique_ptr<quarvel::platform::Printer> OpenDefaultPrinter() override { return nullptr; }
     void EndEventLoop() override { ++ended; }
-    int RunEventLoop(platform::Window&) override { return 0; }
+    int RunEventLoop(quarvel::platform::Window&) override { return 0; }
 };
 
 // A window with a button "Command1" and a label "Label1".
-class FakeWindow : public platform::FormWindow {
+class FakeWindow : public quarvel::platform::FormWindow {
 public:
-    FakeWindow(platform::Desktop& desktop, platform::Handlers handlers) : FormWindow(desktop, std::move(handlers)) {
+    FakeWindow(quarvel::platform::Desktop& desktop, quarvel::platform::Handlers handlers)
+        : FormWindow(desktop, std::move(handlers)) {
         AddControl("Command1", &button_);
         AddControl("Label1", &label_);
         CheckHandlers();
@@ -188,29 +190,34 @@ template <class Kind>
 constexpr bool kHasCaption = requires(Kind& control) {
     control.SetCaption("");
 };
-static_assert(kHasText<platform::TextBox> && kTakesText<platform::TextBox> && kHasSelection<platform::TextBox>);
-static_assert(kHasText<platform::ListBox> && !kTakesText<platform::ListBox> && !kHasSelection<platform::ListBox>);
-static_assert(!kHasText<platform::PushButton> && !kHasSelection<platform::PushButton> &&
-              kHasCaption<platform::PushButton>);
-static_assert(!kHasText<platform::Label> && !kHasSelection<platform::Label> && kHasCaption<platform::Label>);
-static_assert(!kHasText<platform::PictureBox> && !kTakesText<platform::PictureBox> &&
-              !kHasCaption<platform::PictureBox>);
+static_assert(kHasText<quarvel::platform::TextBox> && kTakesText<quarvel::platform::TextBox> &&
+              kHasSelection<quarvel::platform::TextBox>);
+static_assert(kHasText<quarvel::platform::ListBox> && !kTakesText<quarvel::platform::ListBox> &&
+              !kHasSelection<quarvel::platform::ListBox>);
+static_assert(!kHasText<quarvel::platform::PushButton> && !kHasSelection<quarvel::platform::PushButton> &&
+              kHasCaption<quarvel::platform::PushButton>);
+static_assert(!kHasText<quarvel::platform::Label> && !kHasSelection<quarvel::platform::Label> &&
+              kHasCaption<quarvel::platform::Label>);
+static_assert(!kHasText<quarvel::platform::PictureBox> && !kTakesText<quarvel::platform::PictureBox> &&
+              !kHasCaption<quarvel::platform::PictureBox>);
 
 TEST_CASE("a window gives each control by its name and kind once, and says what is wrong otherwise") {
     RecordingDesktop desktop;
     FakeWindow window(desktop, {});
-    CHECK(window.Take<platform::PushButton>("Command1").Caption() == "caption");
+    CHECK(window.Take<quarvel::platform::PushButton>("Command1").Caption() == "caption");
     struct Case {
         const char* name;
         std::function<void()> take;
         const char* says;
     };
     const Case cases[] = {
-        {"no such control", [&] { window.Take<platform::PushButton>("Command9"); }, "no control named Command9"},
-        {"a name in another case", [&] { window.Take<platform::PushButton>("command1"); }, "no control named command1"},
-        {"a label as a button", [&] { window.Take<platform::PushButton>("Label1"); },
+        {"no such control", [&] { window.Take<quarvel::platform::PushButton>("Command9"); },
+         "no control named Command9"},
+        {"a name in another case", [&] { window.Take<quarvel::platform::PushButton>("command1"); },
+         "no control named command1"},
+        {"a label as a button", [&] { window.Take<quarvel::platform::PushButton>("Label1"); },
          "Label1 is a label, not a push button"},
-        {"a button as a text box", [&] { window.Take<platform::TextBox>("Command1"); },
+        {"a button as a text box", [&] { window.Take<quarvel::platform::TextBox>("Command1"); },
          "Command1 is a push button, not a text box"},
     };
     for (const Case& c : cases) {
@@ -265,12 +272,13 @@ TEST_CASE("closing the main window ends the program; closing another one ends on
 TEST_CASE("a list's font is the largest, in quarter points down to 6, at which every entry fits") {
     // Entries 10 pixels wide per point, 2 pixels high per point; ten of them.
     const auto measure = [](double points) {
-        return platform::ListMeasure{.widest = std::floor(points * 10), .entryHeight = static_cast<int>(points * 2)};
+        return quarvel::platform::ListMeasure{.widest = std::floor(points * 10),
+                                              .entryHeight = static_cast<int>(points * 2)};
     };
     struct Case {
         const char* name;
         double start;
-        platform::ListRoom room;
+        quarvel::platform::ListRoom room;
         double points;
     };
     const Case cases[] = {
@@ -295,13 +303,13 @@ TEST_CASE("a list's font is the largest, in quarter points down to 6, at which e
     };
     for (const Case& c : cases) {
         CAPTURE(c.name);
-        CHECK(platform::FitListFont(c.start, c.room, measure) == doctest::Approx(c.points));
+        CHECK(quarvel::platform::FitListFont(c.start, c.room, measure) == doctest::Approx(c.points));
     }
 }
 
 namespace {
 
-class RecordingPrinter : public platform::BufferedPrinter {
+class RecordingPrinter : public quarvel::platform::BufferedPrinter {
 public:
     std::vector<std::string> sent;
 
@@ -324,28 +332,34 @@ TEST_CASE("a printer document is sent whole at its end, its line breaks as LF") 
 TEST_CASE("a print job's progress: laying out is the first half, sending the second, and it never goes back") {
     struct Step {
         const char* name;
-        std::function<void(platform::PrintProgress&)> report;
+        std::function<void(quarvel::platform::PrintProgress&)> report;
         const char* says;
         int permille;
     };
     const Step steps[] = {
-        {"before anything", [](platform::PrintProgress&) {}, "Preparing the document", 0},
-        {"pages not yet counted", [](platform::PrintProgress& p) { p.LayingOut(0, 0); }, "Laying out the pages", 0},
-        {"no page yet", [](platform::PrintProgress& p) { p.LayingOut(0, 12); }, "Laying out page 0 of 12", 0},
-        {"a quarter laid out", [](platform::PrintProgress& p) { p.LayingOut(3, 12); }, "Laying out page 3 of 12", 125},
-        {"all laid out", [](platform::PrintProgress& p) { p.LayingOut(12, 12); }, "Laying out page 12 of 12", 500},
-        {"sending begins", [](platform::PrintProgress& p) { p.Sending(0, 400); }, "Sending to the printer: 50%", 500},
-        {"sent in part", [](platform::PrintProgress& p) { p.Sending(160, 400); }, "Sending to the printer: 70%", 700},
-        {"a moment's wait is not told", [](platform::PrintProgress& p) { p.WaitingForServer(0); },
+        {"before anything", [](quarvel::platform::PrintProgress&) {}, "Preparing the document", 0},
+        {"pages not yet counted", [](quarvel::platform::PrintProgress& p) { p.LayingOut(0, 0); },
+         "Laying out the pages", 0},
+        {"no page yet", [](quarvel::platform::PrintProgress& p) { p.LayingOut(0, 12); }, "Laying out page 0 of 12", 0},
+        {"a quarter laid out", [](quarvel::platform::PrintProgress& p) { p.LayingOut(3, 12); },
+         "Laying out page 3 of 12", 125},
+        {"all laid out", [](quarvel::platform::PrintProgress& p) { p.LayingOut(12, 12); }, "Laying out page 12 of 12",
+         500},
+        {"sending begins", [](quarvel::platform::PrintProgress& p) { p.Sending(0, 400); },
+         "Sending to the printer: 50%", 500},
+        {"sent in part", [](quarvel::platform::PrintProgress& p) { p.Sending(160, 400); },
          "Sending to the printer: 70%", 700},
-        {"the server keeps it waiting", [](platform::PrintProgress& p) { p.WaitingForServer(5); },
+        {"a moment's wait is not told", [](quarvel::platform::PrintProgress& p) { p.WaitingForServer(0); },
+         "Sending to the printer: 70%", 700},
+        {"the server keeps it waiting", [](quarvel::platform::PrintProgress& p) { p.WaitingForServer(5); },
          "Sending to the printer: 70%, waiting for the print server (5 s)", 700},
-        {"the server answers again", [](platform::PrintProgress& p) { p.WaitingForServer(0); },
+        {"the server answers again", [](quarvel::platform::PrintProgress& p) { p.WaitingForServer(0); },
          "Sending to the printer: 70%", 700},
-        {"all sent", [](platform::PrintProgress& p) { p.Sending(400, 400); }, "Sending to the printer: 100%", 1000},
-        {"cancelled", [](platform::PrintProgress& p) { p.Cancel(); }, "Cancelling", 1000},
+        {"all sent", [](quarvel::platform::PrintProgress& p) { p.Sending(400, 400); }, "Sending to the printer: 100%",
+         1000},
+        {"cancelled", [](quarvel::platform::PrintProgress& p) { p.Cancel(); }, "Cancelling", 1000},
     };
-    platform::PrintProgress progress;
+    quarvel::platform::PrintProgress progress;
     int before = 0;
     for (const Step& step : steps) {
         CAPTURE(step.name);
@@ -357,7 +371,7 @@ TEST_CASE("a print job's progress: laying out is the first half, sending the sec
     }
     // Every page of a long document, then every piece sent: up all the way,
     // never past the end.
-    platform::PrintProgress job;
+    quarvel::platform::PrintProgress job;
     before = 0;
     for (int page = 0; page <= 37; ++page) {
         job.LayingOut(page, 37);
@@ -377,12 +391,12 @@ namespace {
 
 // A progress window that waits for the job, or, as when the program is
 // ending, returns at once.
-class WaitingWindow : public platform::ProgressWindow {
+class WaitingWindow : public quarvel::platform::ProgressWindow {
 public:
     bool programEnding = false;
     int waits = 0;
 
-    void WaitFor(platform::PrintProgress&, const std::function<bool()>& ended) override {
+    void WaitFor(quarvel::platform::PrintProgress&, const std::function<bool()>& ended) override {
         ++waits;
         if (programEnding) return;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -395,9 +409,9 @@ public:
 
 TEST_CASE("a print job runs off the caller's thread while its window waits, and its error reaches the caller") {
     WaitingWindow window;
-    platform::PrintJob job(window);
+    quarvel::platform::PrintJob job(window);
     std::thread::id ranOn;
-    job.Run([&](platform::PrintProgress& progress) {
+    job.Run([&](quarvel::platform::PrintProgress& progress) {
         ranOn = std::this_thread::get_id();
         progress.LayingOut(1, 1);
     });
@@ -405,7 +419,7 @@ TEST_CASE("a print job runs off the caller's thread while its window waits, and 
     CHECK(ranOn != std::thread::id());
     CHECK(ranOn != std::this_thread::get_id());
 
-    CHECK_THROWS_WITH_AS(job.Run([](platform::PrintProgress&) {
+    CHECK_THROWS_WITH_AS(job.Run([](quarvel::platform::PrintProgress&) {
         throw quarvel::RuntimeError(quarvel::kPrinterError, "Printer error: refused");
     }),
                          "Printer error: refused", quarvel::RuntimeError);
@@ -414,9 +428,9 @@ TEST_CASE("a print job runs off the caller's thread while its window waits, and 
 TEST_CASE("a print job is cancelled when the program ends while it runs, and the caller waits for its thread") {
     WaitingWindow window;
     window.programEnding = true;
-    platform::PrintJob job(window);
+    quarvel::platform::PrintJob job(window);
     std::atomic<bool> sawCancel{false}, finished{false};
-    job.Run([&](platform::PrintProgress& progress) {
+    job.Run([&](quarvel::platform::PrintProgress& progress) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!progress.Cancelled() && std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,10 +15,10 @@
 
 namespace {
 
-using platform::HeldKey;
-using platform::HeldKeys;
-using platform::Key;
-using platform::TypedTo;
+using quarvel::platform::HeldKey;
+using quarvel::platform::HeldKeys;
+using quarvel::platform::Key;
+using quarvel::platform::TypedTo;
 
 class NamedKey final : public HeldKey {
 public:

@@ -21,7 +21,7 @@
 #include "platform/page_layout.h"
 #include "platform/print_job_thread.h"
 
-using platform::LineBreak;
+using quarvel::platform::LineBreak;
 
 TEST_CASE("a text's line-break style is that of its first break") {
     struct Case {
@@ -35,9 +35,9 @@ TEST_CASE("a text's line-break style is that of its first break") {
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
-        CHECK(platform::LineBreakStyle(c.text, LineBreak::CrLf) == c.style);
+        CHECK(quarvel::platform::LineBreakStyle(c.text, LineBreak::CrLf) == c.style);
     }
-    CHECK(platform::LineBreakStyle("none", LineBreak::Lf) == LineBreak::Lf);
+    CHECK(quarvel::platform::LineBreakStyle("none", LineBreak::Lf) == LineBreak::Lf);
 }
 
 TEST_CASE("WithLineBreaks writes every kind of break in one style and nothing else") {
@@ -56,35 +56,36 @@ TEST_CASE("WithLineBreaks writes every kind of break in one style and nothing el
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
-        CHECK(platform::WithLineBreaks(c.text, LineBreak::CrLf) == c.crlf);
-        CHECK(platform::WithLineBreaks(c.text, LineBreak::Lf) == c.lf);
-        CHECK(platform::WithLineBreaks(c.text, LineBreak::Cr) == platform::ReplaceAll(c.lf, "\n", "\r"));
+        CHECK(quarvel::platform::WithLineBreaks(c.text, LineBreak::CrLf) == c.crlf);
+        CHECK(quarvel::platform::WithLineBreaks(c.text, LineBreak::Lf) == c.lf);
+        CHECK(quarvel::platform::WithLineBreaks(c.text, LineBreak::Cr) ==
+              quarvel::platform::ReplaceAll(c.lf, "\n", "\r"));
     }
 }
 
 TEST_CASE("ReplaceAll replaces every occurrence, including adjacent ones and at the ends") {
-    CHECK(platform::ReplaceAll("\n\na\nb\n", "\n", "\r\n") == "\r\n\r\na\r\nb\r\n");
-    CHECK(platform::ReplaceAll("", "\n", "\r\n").empty());
-    CHECK(platform::ReplaceAll("abc", "\n", "\r\n") == "abc");
+    CHECK(quarvel::platform::ReplaceAll("\n\na\nb\n", "\n", "\r\n") == "\r\n\r\na\r\nb\r\n");
+    CHECK(quarvel::platform::ReplaceAll("", "\n", "\r\n").empty());
+    CHECK(quarvel::platform::ReplaceAll("abc", "\n", "\r\n") == "abc");
 }
 
 TEST_CASE("twips become pixels at 15 to the pixel at 96 DPI, scaled with the DPI") {
-    CHECK(platform::TwipsToPixels(6120, 96) == 408);
-    CHECK(platform::TwipsToPixels(6915, 96) == 461);
-    CHECK(platform::TwipsToPixels(5895, 96) == 393);
-    CHECK(platform::TwipsToPixels(6120, 144) == 612);
-    CHECK(platform::TwipsToPixels(2055, 120) == 171);  // 171.25
-    CHECK(platform::TwipsToPixels(0, 96) == 0);
+    CHECK(quarvel::platform::TwipsToPixels(6120, 96) == 408);
+    CHECK(quarvel::platform::TwipsToPixels(6915, 96) == 461);
+    CHECK(quarvel::platform::TwipsToPixels(5895, 96) == 393);
+    CHECK(quarvel::platform::TwipsToPixels(6120, 144) == 612);
+    CHECK(quarvel::platform::TwipsToPixels(2055, 120) == 171);  // 171.25
+    CHECK(quarvel::platform::TwipsToPixels(0, 96) == 0);
     // To the nearest pixel, not down: 0.47, 0.53 and 1.53 pixels.
-    CHECK(platform::TwipsToPixels(7, 96) == 0);
-    CHECK(platform::TwipsToPixels(8, 96) == 1);
-    CHECK(platform::TwipsToPixels(23, 96) == 2);
-    CHECK(platform::TwipsToPixels(1815, 144) == 182);  // 181.5
+    CHECK(quarvel::platform::TwipsToPixels(7, 96) == 0);
+    CHECK(quarvel::platform::TwipsToPixels(8, 96) == 1);
+    CHECK(quarvel::platform::TwipsToPixels(23, 96) == 2);
+    CHECK(quarvel::platform::TwipsToPixels(1815, 144) == 182);  // 181.5
 }
 
 namespace {
 
-class RecordingDesktop : public platform::Desktop {
+class RecordingDesktop : public quarvel::platform::Desktop {
 public:
     struct Message {
         std::string prompt, title;
@@ -92,16 +93,17 @@ public:
     std::vector<Message> messages;
 
 protected:
-    std::unique_ptr<platform::Window> MakeWindow(const platform::WindowSpec&, platform::Handlers) override {
+    std::unique_ptr<quarvel::platform::Window> MakeWindow(const quarvel::platform::WindowSpec&,
+                                                          quarvel::platform::Handlers) override {
         return nullptr;
     }
     void ShowMessageBox(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
     }
     void PutOnClipboard(std::string_view) override {}
-    std::unique_ptr<platform::Printer> OpenDefaultPrinter() override { return nullptr; }
+    std::unique_ptr<quarvel::platform::Printer> OpenDefaultPrinter() override { return nullptr; }
     void EndEventLoop() override {}
-    int RunEventLoop(platform::Window&) override { return 0; }
+    int RunEventLoop(quarvel::platform::Window&) override { return 0; }
 };
 
 }  // namespace
@@ -109,7 +111,7 @@ protected:
 TEST_CASE("an error escaping a handler is shown with its number and description, and goes no further") {
     struct Case {
         std::string name;
-        platform::Handler handler;
+        quarvel::platform::Handler handler;
         std::string prompt;
     };
     const Case cases[] = {
@@ -121,7 +123,7 @@ TEST_CASE("an error escaping a handler is shown with its number and description,
     for (const Case& c : cases) {
         CAPTURE(c.name);
         RecordingDesktop desktop;
-        CHECK_NOTHROW(platform::RunHandler(desktop, c.handler));
+        CHECK_NOTHROW(quarvel::platform::RunHandler(desktop, c.handler));
         REQUIRE(desktop.messages.size() == 1);
         CHECK(desktop.messages[0].prompt == c.prompt);
         CHECK(desktop.messages[0].title == "Quarvel");
@@ -129,42 +131,43 @@ TEST_CASE("an error escaping a handler is shown with its number and description,
 
     RecordingDesktop desktop;
     bool ran = false;
-    platform::RunHandler(desktop, [&] { ran = true; });
+    quarvel::platform::RunHandler(desktop, [&] { ran = true; });
     CHECK(ran);
     CHECK(desktop.messages.empty());
 }
 
 TEST_CASE("a program that cannot start shows why, and ends with code 1") {
     RecordingDesktop desktop;
-    CHECK(platform::RunProgram(desktop, [] { return 0; }) == 0);
+    CHECK(quarvel::platform::RunProgram(desktop, [] { return 0; }) == 0);
     CHECK(desktop.messages.empty());
-    CHECK(platform::RunProgram(desktop, []() -> int { throw std::logic_error("a handler is given for X"); }) == 1);
+    CHECK(quarvel::platform::RunProgram(desktop, []() -> int { throw std::logic_error("a handler is given for X"); }) ==
+          1);
     REQUIRE(desktop.messages.size() == 1);
     CHECK(desktop.messages[0].prompt == "Run-time error '51':\n\nInternal error: a handler is given for X");
 }
 
 TEST_CASE("a control's accessible name: its own, a label's caption, or a button's without the access-key mark") {
     struct Case {
-        platform::ControlKind kind;
+        quarvel::platform::ControlKind kind;
         std::string text, name, expected;
     };
     const Case cases[] = {
-        {platform::PushButtonKind{}, "&Add to Clip Board", "", "Add to Clip Board"},
-        {platform::PushButtonKind{}, "About", "", "About"},
-        {platform::PushButtonKind{}, "Fish && &Chips", "", "Fish & Chips"},
-        {platform::PushButtonKind{}, "Odd&", "", "Odd"},
-        {platform::LabelKind{}, "Tom & Jerry", "", "Tom & Jerry"},         // a label shows "&" as it is
-        {platform::TextBoxKind{}, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
-        {platform::TextBoxKind{}, "text", "Routine text", "Routine text"},
-        {platform::PushButtonKind{}, "&Quit", "Leave", "Leave"},
+        {quarvel::platform::PushButtonKind{}, "&Add to Clip Board", "", "Add to Clip Board"},
+        {quarvel::platform::PushButtonKind{}, "About", "", "About"},
+        {quarvel::platform::PushButtonKind{}, "Fish && &Chips", "", "Fish & Chips"},
+        {quarvel::platform::PushButtonKind{}, "Odd&", "", "Odd"},
+        {quarvel::platform::LabelKind{}, "Tom & Jerry", "", "Tom & Jerry"},         // a label shows "&" as it is
+        {quarvel::platform::TextBoxKind{}, "Dravik: www.drv.example\r\n", "", ""},  // a text box's text is no name
+        {quarvel::platform::TextBoxKind{}, "text", "Routine text", "Routine text"},
+        {quarvel::platform::PushButtonKind{}, "&Quit", "Leave", "Leave"},
     };
     for (const Case& c : cases) {
         CAPTURE(c.text);
-        platform::ControlSpec spec;
+        quarvel::platform::ControlSpec spec;
         spec.kind = c.kind;
         spec.text = c.text;
         spec.accessibleName = c.name;
-        CHECK(platform::AccessibleName(spec) == c.expected);
+        CHECK(quarvel::platform::AccessibleName(spec) == c.expected);
     }
 }
 
@@ -194,7 +197,7 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
         }
         if (!full) _exit(3);
         try {
-            platform::PrintJobThread worker([] {});
+            quarvel::platform::PrintJobThread worker([] {});
             _exit(1);  // it started after all
         } catch (const quarvel::RuntimeError& e) {
             _exit(e.Number() == quarvel::kPrinterError &&
@@ -216,7 +219,7 @@ TEST_CASE("the printed page: tabs to their stops, long lines wrapped at words, a
     struct Case {
         const char* name;
         std::string text;
-        platform::PageRoom room;
+        quarvel::platform::PageRoom room;
         std::vector<std::vector<std::string>> pages;  // each page's lines
     };
     const Case cases[] = {
@@ -235,7 +238,7 @@ TEST_CASE("the printed page: tabs to their stops, long lines wrapped at words, a
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        const std::vector<platform::PrintedPage> pages = platform::LayOutPages(c.text, c.room);
+        const std::vector<quarvel::platform::PrintedPage> pages = quarvel::platform::LayOutPages(c.text, c.room);
         REQUIRE(pages.size() == c.pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i) {
             CHECK(pages[i].number == static_cast<int>(i) + 1);
@@ -244,7 +247,7 @@ TEST_CASE("the printed page: tabs to their stops, long lines wrapped at words, a
     }
     // The room from the paper: A4 at 72 units to the inch, a column of 6.
     const double perMm = 72 / 25.4;
-    const platform::PageRoom a4 = platform::RoomOnPage(210 * perMm, 297 * perMm, perMm, 6.0);
+    const quarvel::platform::PageRoom a4 = quarvel::platform::RoomOnPage(210 * perMm, 297 * perMm, perMm, 6.0);
     CHECK(a4.columns == 80);  // (210 - 40) mm, 481.9 points
     CHECK(a4.lines == 60);    // (297 - 40) mm, 728.5 points, 12 a line
 }

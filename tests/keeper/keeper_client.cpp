@@ -32,8 +32,8 @@
 
 namespace {
 
-using xcb_helpers::InternAtom;
-using xcb_helpers::XcbReply;
+using quarvel::xcb_helpers::InternAtom;
+using quarvel::xcb_helpers::XcbReply;
 
 // Waits for the SelectionNotify that answers the request; false on none.
 bool Answered(xcb_connection_t* x) {
@@ -79,7 +79,7 @@ std::string TakeProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pr
 int ReadSlowly(xcb_connection_t* x, xcb_atom_t clipboard, int pieceMs, bool stall = false) {
     const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT"),
                      incr = InternAtom(x, "INCR");
-    const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const xcb_window_t window = quarvel::xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_convert_selection(x, window, clipboard, utf8, into, XCB_CURRENT_TIME);
     xcb_flush(x);
     if (!Answered(x)) return 1;
@@ -110,15 +110,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const xcb_atom_t clipboard = InternAtom(x, "CLIPBOARD");
     if (command == "owner") {
-        std::printf("%x\n", xcb_helpers::SelectionOwner(x, clipboard));
+        std::printf("%x\n", quarvel::xcb_helpers::SelectionOwner(x, clipboard));
         return 0;
     }
     if (command == "steal") {
-        const xcb_window_t window = xcb_helpers::HiddenWindow(x);
+        const xcb_window_t window = quarvel::xcb_helpers::HiddenWindow(x);
         std::printf("stealing\n");
         std::fflush(stdout);
         for (;;) {
-            if (xcb_helpers::SelectionOwner(x, clipboard) != window) {
+            if (quarvel::xcb_helpers::SelectionOwner(x, clipboard) != window) {
                 xcb_set_selection_owner(x, window, clipboard, XCB_CURRENT_TIME);
                 xcb_flush(x);
             }
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         const int times = std::atoi(argv[2]);
         const xcb_atom_t utf8 = InternAtom(x, "UTF8_STRING"), into = InternAtom(x, "_KEEPER_CLIENT");
         for (int i = 0; i < times; ++i) {
-            const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            const xcb_window_t window = quarvel::xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
             xcb_convert_selection(x, window, clipboard, utf8, into, XCB_CURRENT_TIME);
             xcb_flush(x);
             if (!Answered(x)) return 1;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     }
     if (command == "type" && argc == 3) {
         const xcb_atom_t into = InternAtom(x, "_KEEPER_CLIENT");
-        const xcb_window_t window = xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        const xcb_window_t window = quarvel::xcb_helpers::HiddenWindow(x, XCB_EVENT_MASK_PROPERTY_CHANGE);
         xcb_convert_selection(x, window, clipboard, InternAtom(x, argv[2]), into, XCB_CURRENT_TIME);
         xcb_flush(x);
         if (!Answered(x)) {

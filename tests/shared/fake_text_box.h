@@ -12,9 +12,9 @@
 #include "platform/controls.h"
 #include "platform/line_breaks.h"
 
-class FakeTextBox final : public platform::TextBox {
+class FakeTextBox final : public quarvel::platform::TextBox {
 public:
-    FakeTextBox(platform::LineBreak native, std::string shownBreak)
+    FakeTextBox(quarvel::platform::LineBreak native, std::string shownBreak)
         : TextBox(native), shownBreak_(std::move(shownBreak)) {}
 
     std::string shown;
@@ -31,7 +31,8 @@ public:
 protected:
     void Display(std::string_view text) override {
         if (full) throw quarvel::RuntimeError(quarvel::kOutOfMemory, "Out of memory");
-        shown = platform::ReplaceAll(platform::WithLineBreaks(text, platform::LineBreak::Lf), "\n", shownBreak_);
+        shown = quarvel::platform::ReplaceAll(quarvel::platform::WithLineBreaks(text, quarvel::platform::LineBreak::Lf),
+                                              "\n", shownBreak_);
         edited = false;
     }
     bool Edited() const override { return edited; }

@@ -21,7 +21,7 @@
 #include "temp_folder.h"
 #include "ui/main/form1.h"
 
-class TestDesktop : public platform::qt::QtDesktop {
+class TestDesktop : public quarvel::platform::qt::QtDesktop {
 public:
     struct Message {
         std::string prompt, title;
@@ -73,7 +73,7 @@ inline const std::vector<std::string> kListOrder = {
 struct MainWindow {
     TempFolder folder;
     TestDesktop desktop;
-    Form1 form{desktop};
+    quarvel::Form1 form{desktop};
     QWidget* widget = nullptr;
     QListWidget* routines = nullptr;
     QPlainTextEdit* rouTxt = nullptr;
@@ -82,7 +82,7 @@ struct MainWindow {
         if (withFiles) {
             for (const auto& entry : quarvel::RoutineCatalog) folder.Write(entry.FileName, RoutineFileText(entry));
         }
-        widget = dynamic_cast<platform::qt::QtWindow&>(form.Window()).Widget();
+        widget = dynamic_cast<quarvel::platform::qt::QtWindow&>(form.Window()).Widget();
         routines = Control<QListWidget>("Routines");
         rouTxt = Control<QPlainTextEdit>("rouTxt");
         desktop.SetMainWidget(widget);
@@ -99,7 +99,7 @@ struct MainWindow {
     }
 
     // The routine text as the window's code reads it.
-    std::string Text() { return form.Window().Take<platform::TextBox>("rouTxt").Text(); }
+    std::string Text() { return form.Window().Take<quarvel::platform::TextBox>("rouTxt").Text(); }
 
     // Picks the routine of this name in the list, with the mouse.
     void Pick(const std::string& name) {

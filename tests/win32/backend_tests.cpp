@@ -32,8 +32,8 @@
 
 namespace {
 
-platform::win32::Win32Desktop& Desktop() {
-    static platform::win32::Win32Desktop desktop;
+quarvel::platform::win32::Win32Desktop& Desktop() {
+    static quarvel::platform::win32::Win32Desktop desktop;
     return desktop;
 }
 
@@ -184,10 +184,10 @@ private:
 TEST_CASE("a window that cannot be built reports which part failed and leaves nothing behind") {
     // Warm up: what the system keeps once for the first window (its caches)
     // is not the window's.
-    { const Form1 warm(Desktop()); }
+    { const quarvel::Form1 warm(Desktop()); }
     {
         FailNthWindow fail(L"BUTTON", 1);
-        CHECK_THROWS(Form1(Desktop()));
+        CHECK_THROWS(quarvel::Form1(Desktop()));
     }
     DispatchPending();
     // The system's own windows of the thread (OLE's, the input method's).
@@ -213,7 +213,7 @@ TEST_CASE("a window that cannot be built reports which part failed and leaves no
         {
             FailNthWindow fail(c.windowClass, c.nth);
             try {
-                const Form1 form(Desktop());
+                const quarvel::Form1 form(Desktop());
                 FAIL("the window was built");
             } catch (const quarvel::RuntimeError& e) {
                 CHECK(e.Number() == quarvel::kOutOfMemory);
@@ -228,7 +228,7 @@ TEST_CASE("a window that cannot be built reports which part failed and leaves no
 
     // Built whole afterwards, as if nothing had happened; and gone whole.
     {
-        const Form1 form(Desktop());
+        const quarvel::Form1 form(Desktop());
         CHECK(WindowsOfThisThread() >= before + 8);
     }
     CHECK(WindowsOfThisThread() == before);
@@ -247,7 +247,7 @@ TEST_CASE("a window closed by the window system leaves nothing behind when it is
             before = WindowsOfThisThread();
             free = quota.Free();
         }
-        Form2 about(Desktop());
+        quarvel::Form2 about(Desktop());
         about.Show();
         HWND window = FindWindowW(L"QuarvelForm", L"Form2");
         REQUIRE(window != nullptr);
@@ -267,7 +267,7 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
         FullAddressSpace full;
         REQUIRE_MESSAGE(full.Full(), "the address space has room left: run this case under prlimit --as");
         try {
-            platform::PrintJobThread worker([] {});
+            quarvel::platform::PrintJobThread worker([] {});
             error = "it started after all";
         } catch (const quarvel::RuntimeError& e) {
             number = e.Number();
@@ -347,22 +347,22 @@ BOOL WINAPI CloseClipboardAndForget() {
 }  // namespace
 
 TEST_CASE("a clipboard that does not take the text is error 521 in Windows' words, and its memory is freed") {
-    platform::win32::ClipboardCalls calls;
+    quarvel::platform::win32::ClipboardCalls calls;
     calls.set = RefusingSetClipboardData;
     calls.close = CloseClipboardAndForget;
     try {
-        platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n", calls);
+        quarvel::platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n", calls);
         FAIL("no error");
     } catch (const quarvel::RuntimeError& e) {
         CHECK(e.Number() == quarvel::kCantOpenClipboard);
         CHECK(std::string(e.what()) ==
-              "Can't open Clipboard: " + platform::win32::SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
+              "Can't open Clipboard: " + quarvel::platform::win32::SystemMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
     REQUIRE(given != nullptr);
     CHECK(GlobalSize(given) == 0);  // freed: no such memory any more
 
     // Taken, it belongs to the clipboard, which holds the text.
-    platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n");
+    quarvel::platform::win32::SetClipboardUnicodeText(nullptr, "ld a,1\r\n");
     REQUIRE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     REQUIRE(data != nullptr);
@@ -372,32 +372,32 @@ TEST_CASE("a clipboard that does not take the text is error 521 in Windows' word
 }
 
 TEST_CASE("a control of another kind is no control of this one; a handler for a control the window lacks is a fault") {
-    Form1 form(Desktop());
-    CHECK_THROWS_WITH_AS(form.Window().Take<platform::Label>("Picture1"), "Picture1 is a picture box, not a label",
-                         std::logic_error);
-    CHECK_THROWS_WITH_AS(form.Window().Take<platform::TextBox>("Routines"), "Routines is a list box, not a text box",
-                         std::logic_error);
-    platform::PushButton& button = form.Window().Take<platform::PushButton>("Command1");
+    quarvel::Form1 form(Desktop());
+    CHECK_THROWS_WITH_AS(form.Window().Take<quarvel::platform::Label>("Picture1"),
+                         "Picture1 is a picture box, not a label", std::logic_error);
+    CHECK_THROWS_WITH_AS(form.Window().Take<quarvel::platform::TextBox>("Routines"),
+                         "Routines is a list box, not a text box", std::logic_error);
+    quarvel::platform::PushButton& button = form.Window().Take<quarvel::platform::PushButton>("Command1");
     button.SetCaption("&Copy");
     CHECK(button.Caption() == "&Copy");
-    CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"Comand1", [] {}}}),
+    CHECK_THROWS_WITH_AS(Desktop().NewWindow(quarvel::Form1::Layout(), {{"Comand1", [] {}}}),
                          "a handler is given for Comand1, which no control is named", std::logic_error);
-    CHECK_THROWS_WITH_AS(Desktop().NewWindow(Form1::Layout(), {{"rouTxt", [] {}}}),
+    CHECK_THROWS_WITH_AS(Desktop().NewWindow(quarvel::Form1::Layout(), {{"rouTxt", [] {}}}),
                          "a handler is given for rouTxt, which never clicks", std::logic_error);
 }
 
 TEST_CASE("one thing at a time, and Quit last: a click during another's handler, or after the end, runs nothing") {
-    platform::win32::Win32Desktop desktop;  // its own: this one is told to end
-    platform::WindowSpec spec;
+    quarvel::platform::win32::Win32Desktop desktop;  // its own: this one is told to end
+    quarvel::platform::WindowSpec spec;
     spec.name = "Clicks";
     spec.caption = "Clicks";
     spec.clientWidth = 3000;
     spec.clientHeight = 1500;
-    spec.Add("Again", platform::PushButtonKind{}, {120, 120, 1815, 495}, "&Again");
-    spec.Add("Outer", platform::PushButtonKind{}, {120, 720, 1815, 495}, "&Outer");
+    spec.Add("Again", quarvel::platform::PushButtonKind{}, {120, 120, 1815, 495}, "&Again");
+    spec.Add("Outer", quarvel::platform::PushButtonKind{}, {120, 720, 1815, 495}, "&Outer");
     int again = 0, outer = 0;
     HWND againButton = nullptr;
-    const std::unique_ptr<platform::Window> window =
+    const std::unique_ptr<quarvel::platform::Window> window =
         desktop.NewWindow(spec, {{"Again", [&] { ++again; }}, {"Outer", [&] {
                                                                    ++outer;
                                                                    // As a screen reader's press can, while this handler
@@ -461,7 +461,7 @@ void TypeKey(HWND window, WPARAM key, bool shift) {
 
 TEST_CASE("keys typed during a print job act after the action, in order, with the keyboard they were typed with") {
     bool acting = true;
-    platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
+    quarvel::platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
     HWND typedTo = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     HWND progress = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
@@ -529,7 +529,7 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
     // before it; it does not yet take names given through the accessibility
     // property service (SetHwndPropStr is not implemented), nor name a list
     // after its label, which Windows does: for the list, the label is checked.
-    const Form1 form(Desktop());
+    const quarvel::Form1 form(Desktop());
     HWND main = FindWindowW(L"QuarvelForm", L"Quarvel");
     REQUIRE(main != nullptr);
     CHECK(Hear(main).name == L"Quarvel");
@@ -571,7 +571,7 @@ TEST_CASE("screen readers hear every control's name, as far as Wine's accessibil
     GetWindowRect(label, &room);
     CHECK(room.right - room.left == 0);  // it takes no room
 
-    const Form2 about(Desktop());
+    const quarvel::Form2 about(Desktop());
     HWND aboutWindow = FindWindowW(L"QuarvelForm", L"Form2");
     REQUIRE(aboutWindow != nullptr);
     CHECK(Hear(aboutWindow).name == L"Form2");
@@ -614,27 +614,27 @@ int FontHeight(HWND control) {
 
 // Checks every control of Form1 placed by its twips at the DPI.
 void CheckPlacedAt(HWND window, double dpi) {
-    const platform::WindowSpec& layout = Form1::Layout();
+    const quarvel::platform::WindowSpec& layout = quarvel::Form1::Layout();
     const std::vector<HWND> controls = TableControls(window);
     REQUIRE(controls.size() == layout.controls.size());
     RECT client{};
     GetClientRect(window, &client);
-    CHECK(client.right == platform::TwipsToPixels(layout.clientWidth, dpi));
-    CHECK(client.bottom == platform::TwipsToPixels(layout.clientHeight, dpi));
+    CHECK(client.right == quarvel::platform::TwipsToPixels(layout.clientWidth, dpi));
+    CHECK(client.bottom == quarvel::platform::TwipsToPixels(layout.clientHeight, dpi));
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const platform::TwipsRect& twips = layout.controls[i].bounds;
+        const quarvel::platform::TwipsRect& twips = layout.controls[i].bounds;
         CAPTURE(layout.controls[i].name);
         const RECT r = PlaceInParent(controls[i]);
-        CHECK(r.left == platform::TwipsToPixels(twips.left, dpi));
-        CHECK(r.top == platform::TwipsToPixels(twips.top, dpi));
-        CHECK(r.right - r.left == platform::TwipsToPixels(twips.width, dpi));
-        CHECK(r.bottom - r.top == platform::TwipsToPixels(twips.height, dpi));
+        CHECK(r.left == quarvel::platform::TwipsToPixels(twips.left, dpi));
+        CHECK(r.top == quarvel::platform::TwipsToPixels(twips.top, dpi));
+        CHECK(r.right - r.left == quarvel::platform::TwipsToPixels(twips.width, dpi));
+        CHECK(r.bottom - r.top == quarvel::platform::TwipsToPixels(twips.height, dpi));
     }
     // The banner's picture fills its box at this DPI.
     BITMAP picture{};
     GetObjectW(reinterpret_cast<HBITMAP>(SendMessageW(controls[0], STM_GETIMAGE, IMAGE_BITMAP, 0)), sizeof picture,
                &picture);
-    CHECK(picture.bmWidth == platform::TwipsToPixels(layout.controls[0].bounds.width, dpi));
+    CHECK(picture.bmWidth == quarvel::platform::TwipsToPixels(layout.controls[0].bounds.width, dpi));
     // Every entry of the list shows whole in its font at this DPI.
     HWND list = controls[2];
     RECT inside{};
@@ -671,7 +671,7 @@ int IconWidth(HICON icon) {
 TEST_CASE("moved to a monitor of another DPI, the window places everything again by its twips") {
     // Wine has no monitors of their own DPI, so the message Windows sends a
     // window moved to one is sent here, as Windows sends it.
-    Form1 form(Desktop());
+    quarvel::Form1 form(Desktop());
     form.Window().Show();
     HWND window = FindWindowW(L"QuarvelForm", L"Quarvel");
     REQUIRE(window != nullptr);
@@ -687,8 +687,8 @@ TEST_CASE("moved to a monitor of another DPI, the window places everything again
         GetWindowRect(window, &frame);
         // As Windows suggests it: a place on the new monitor, the frame for
         // the client area at the new DPI.
-        RECT wanted{0, 0, platform::TwipsToPixels(Form1::Layout().clientWidth, dpi),
-                    platform::TwipsToPixels(Form1::Layout().clientHeight, dpi)};
+        RECT wanted{0, 0, quarvel::platform::TwipsToPixels(quarvel::Form1::Layout().clientWidth, dpi),
+                    quarvel::platform::TwipsToPixels(quarvel::Form1::Layout().clientHeight, dpi)};
         AdjustWindowRectEx(&wanted, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
         const RECT given{frame.left + 10, frame.top + 10, frame.left + 10 + wanted.right - wanted.left,
                          frame.top + 10 + wanted.bottom - wanted.top};
@@ -743,9 +743,9 @@ TEST_CASE("the print progress window: Escape, Cancel and the close button each c
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
-        platform::win32::KeyCatcher keys([] { return false; }, [](HWND) { return false; });
-        platform::win32::Win32ProgressWindow progressWindow(Desktop(), keys);
-        platform::PrintProgress progress;
+        quarvel::platform::win32::KeyCatcher keys([] { return false; }, [](HWND) { return false; });
+        quarvel::platform::win32::Win32ProgressWindow progressWindow(Desktop(), keys);
+        quarvel::platform::PrintProgress progress;
         const ULONGLONG started = GetTickCount64();
         std::wstring focusedClass;
         // Pressed once the window shows, with the focus where it puts it.
@@ -771,16 +771,16 @@ TEST_CASE("printing: a document goes to the printer whole, or, cancelled before 
     REQUIRE_MESSAGE(!printer.empty(), "no default printer: is CUPS_SERVER the tests' print server?");
 
     SUBCASE("not cancelled: every page laid out, then sent") {
-        platform::PrintProgress progress;
-        platform::win32::GdiDocument document(printer, PagesOf("sent whole", 150));
+        quarvel::platform::PrintProgress progress;
+        quarvel::platform::win32::GdiDocument document(printer, PagesOf("sent whole", 150));
         CHECK(document.LayOut(progress));
         CHECK(progress.Permille() == 500);  // laid out: the first half
         document.Send(progress);
         CHECK(progress.Permille() == 1000);
     }
     SUBCASE("cancelled once the last page is laid out, before it is sent") {
-        platform::PrintProgress progress;
-        platform::win32::GdiDocument document(printer, PagesOf("abandoned after its last page", 150));
+        quarvel::platform::PrintProgress progress;
+        quarvel::platform::win32::GdiDocument document(printer, PagesOf("abandoned after its last page", 150));
         CHECK(document.LayOut(progress));
         progress.Cancel();
         document.Send(progress);
@@ -788,15 +788,15 @@ TEST_CASE("printing: a document goes to the printer whole, or, cancelled before 
         CHECK(progress.Permille() == 500);  // nothing was sent
     }
     SUBCASE("cancelled before its first page") {
-        platform::PrintProgress progress;
+        quarvel::platform::PrintProgress progress;
         progress.Cancel();
-        platform::win32::GdiDocument document(printer, PagesOf("abandoned before its first page", 150));
+        quarvel::platform::win32::GdiDocument document(printer, PagesOf("abandoned before its first page", 150));
         CHECK_FALSE(document.LayOut(progress));
         document.Send(progress);
     }
     SUBCASE("dropped halfway, as when an error ends the job") {
-        platform::win32::GdiDocument document(printer, PagesOf("abandoned unsent", 150));
-        platform::PrintProgress progress;
+        quarvel::platform::win32::GdiDocument document(printer, PagesOf("abandoned unsent", 150));
+        quarvel::platform::PrintProgress progress;
         CHECK(document.LayOut(progress));
     }
 }
@@ -817,7 +817,7 @@ TEST_CASE("a printer's name goes into its message as every name of the outside w
     for (const Case& c : cases) {
         CAPTURE(std::string(c.shown));
         try {
-            platform::win32::GdiDocument document(c.name, "; never printed\r\n");
+            quarvel::platform::win32::GdiDocument document(c.name, "; never printed\r\n");
             FAIL("a printer of that name was opened");
         } catch (const quarvel::RuntimeError& e) {
             CHECK(e.Number() == 482);
@@ -845,7 +845,7 @@ TEST_CASE("printing: the page layout's text, to be measured against the Linux pr
         if (c != '\r') lf += c;
     const std::wstring printer = DefaultPrinter();
     REQUIRE(!printer.empty());
-    platform::PrintProgress progress;
-    platform::win32::PrintDocument(printer, lf, progress);
+    quarvel::platform::PrintProgress progress;
+    quarvel::platform::win32::PrintDocument(printer, lf, progress);
     CHECK(progress.Permille() == 1000);
 }

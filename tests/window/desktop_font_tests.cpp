@@ -31,12 +31,12 @@ QString Shown(const std::string& caption) {
 }
 
 // Whether the control stands where its twips say at the DPI, to a pixel.
-void CheckPlaced(const QWidget* widget, const platform::ControlSpec& control, double dpi) {
+void CheckPlaced(const QWidget* widget, const quarvel::platform::ControlSpec& control, double dpi) {
     CAPTURE(control.name);
     const QRect r = widget->geometry();
-    CHECK(std::abs(r.x() - platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
-    CHECK(std::abs(r.y() - platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
-    CHECK(std::abs(r.width() - platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
+    CHECK(std::abs(r.x() - quarvel::platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
+    CHECK(std::abs(r.y() - quarvel::platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
+    CHECK(std::abs(r.width() - quarvel::platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
 }
 
 // The point size the list's entries get at the desktop font now.
@@ -56,19 +56,19 @@ TEST_CASE("desktop font: every caption, entry and label reads whole, and grows w
     // The platform theme gave the program the desktop's font: the test is
     // of that, not of Qt's own default.
     REQUIRE(QApplication::font().pointSizeF() == doctest::Approx(desktop));
-    const double scale = std::max(1.0, desktop / platform::kLayoutFontPoints);
+    const double scale = std::max(1.0, desktop / quarvel::platform::kLayoutFontPoints);
     const double dpi = 96.0 * scale;
 
     MainWindow main;
     // The routine's text monospaced, whatever face the theme calls fixed.
     const QFontMetrics mono(main.rouTxt->font());
     CHECK(mono.horizontalAdvance("iiiiiiii") == mono.horizontalAdvance("WWWWWWWW"));
-    const platform::WindowSpec& layout = Form1::Layout();
-    CHECK(std::abs(main.widget->width() - platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
-    CHECK(std::abs(main.widget->height() - platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
-    for (const platform::ControlSpec& control : layout.controls) {
+    const quarvel::platform::WindowSpec& layout = quarvel::Form1::Layout();
+    CHECK(std::abs(main.widget->width() - quarvel::platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
+    CHECK(std::abs(main.widget->height() - quarvel::platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
+    for (const quarvel::platform::ControlSpec& control : layout.controls) {
         CheckPlaced(main.Control<QWidget>(control.name.c_str()), control, dpi);
-        if (!std::holds_alternative<platform::PushButtonKind>(control.kind)) continue;
+        if (!std::holds_alternative<quarvel::platform::PushButtonKind>(control.kind)) continue;
         // A button's caption, in the desktop's font, fits it whole.
         const auto* button = main.Control<QPushButton>(control.name.c_str());
         CHECK(button->font().pointSizeF() == doctest::Approx(desktop));
@@ -85,7 +85,7 @@ TEST_CASE("desktop font: every caption, entry and label reads whole, and grows w
     const double listPoints = main.routines->font().pointSizeF();
     const QFont desktopFont = QApplication::font();
     QFont layoutFont = desktopFont;
-    layoutFont.setPointSizeF(platform::kLayoutFontPoints);
+    layoutFont.setPointSizeF(quarvel::platform::kLayoutFontPoints);
     QApplication::setFont(layoutFont);
     const double layoutListPoints = ListPoints();
     QApplication::setFont(desktopFont);
@@ -102,7 +102,7 @@ TEST_CASE("desktop font: every caption, entry and label reads whole, and grows w
         if (window->objectName() == "Form2") about = window;
     }
     REQUIRE(about != nullptr);
-    for (const platform::ControlSpec& control : Form2::Layout().controls) {
+    for (const quarvel::platform::ControlSpec& control : quarvel::Form2::Layout().controls) {
         auto* widget = about->findChild<QWidget*>(QString::fromStdString(control.name));
         REQUIRE(widget != nullptr);
         CheckPlaced(widget, control, dpi);

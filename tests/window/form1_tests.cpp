@@ -86,16 +86,16 @@ TEST_CASE("on a scaled screen every position and size scales with the screen's D
         return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
                      qRound(r.height() * ratio));
     };
-    const platform::WindowSpec& layout = Form1::Layout();
-    CHECK(std::abs(device(main.widget).width() - platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
-    CHECK(std::abs(device(main.widget).height() - platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
-    for (const platform::ControlSpec& control : layout.controls) {
+    const quarvel::platform::WindowSpec& layout = quarvel::Form1::Layout();
+    CHECK(std::abs(device(main.widget).width() - quarvel::platform::TwipsToPixels(layout.clientWidth, dpi)) <= 1);
+    CHECK(std::abs(device(main.widget).height() - quarvel::platform::TwipsToPixels(layout.clientHeight, dpi)) <= 1);
+    for (const quarvel::platform::ControlSpec& control : layout.controls) {
         CAPTURE(control.name);
         const QRect r = device(main.Control<QWidget>(control.name.c_str()));
-        CHECK(std::abs(r.x() - platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
-        CHECK(std::abs(r.y() - platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
-        CHECK(std::abs(r.width() - platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
-        CHECK(std::abs(r.height() - platform::TwipsToPixels(control.bounds.height, dpi)) <= 1);
+        CHECK(std::abs(r.x() - quarvel::platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
+        CHECK(std::abs(r.y() - quarvel::platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
+        CHECK(std::abs(r.width() - quarvel::platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
+        CHECK(std::abs(r.height() - quarvel::platform::TwipsToPixels(control.bounds.height, dpi)) <= 1);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_CASE("moving through the list with the keys loads each entry's own file") {
     main.routines->setFocus();
     for (int row = 0; row < 10; ++row) {
         QTest::keyClick(main.routines, row == 0 ? Qt::Key_Home : Qt::Key_Down);
-        const std::string picked = main.form.Window().Take<platform::ListBox>("Routines").Text();
+        const std::string picked = main.form.Window().Take<quarvel::platform::ListBox>("Routines").Text();
         CHECK(picked == kListOrder[static_cast<size_t>(row)]);
         const auto entry = quarvel::FindRoutine(picked);
         REQUIRE(entry.has_value());
@@ -244,7 +244,7 @@ TEST_CASE("started from a folder without the files, a pick reports error 53 nami
 }
 
 TEST_CASE("the error message box is modal, plain text, titled, with one OK button and no icon") {
-    platform::qt::QtDesktop desktop;
+    quarvel::platform::qt::QtDesktop desktop;
     // Another window of the program's, which takes no click while the box is open.
     QPushButton other("other");
     other.show();
@@ -270,7 +270,7 @@ TEST_CASE("the error message box is modal, plain text, titled, with one OK butto
         inspected = true;
         box->button(QMessageBox::Ok)->click();
     });
-    platform::RunHandler(desktop, [] { throw quarvel::RuntimeError(53, "<b>not bold</b>"); });
+    quarvel::platform::RunHandler(desktop, [] { throw quarvel::RuntimeError(53, "<b>not bold</b>"); });
     CHECK(inspected);
     // Closed, the box leaves the other windows as they were.
     QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
@@ -582,7 +582,7 @@ TEST_CASE("a clipboard that cannot be set is reported, with no confirmation and 
 }
 
 TEST_CASE("a handler for a control the window lacks, or one that never clicks, is a fault when the window is built") {
-    platform::qt::QtDesktop desktop;
+    quarvel::platform::qt::QtDesktop desktop;
     struct Case {
         const char* name;
         const char* says;
@@ -594,11 +594,11 @@ TEST_CASE("a handler for a control the window lacks, or one that never clicks, i
     };
     for (const Case& c : cases) {
         INFO(c.name);
-        CHECK_THROWS_WITH_AS(desktop.NewWindow(Form1::Layout(), {{c.name, [] {}}}), c.says, std::logic_error);
+        CHECK_THROWS_WITH_AS(desktop.NewWindow(quarvel::Form1::Layout(), {{c.name, [] {}}}), c.says, std::logic_error);
         // Nothing of the window is left.
         for (QWidget* window : QApplication::topLevelWidgets()) CHECK(window->objectName() != "Form1");
     }
-    CHECK_NOTHROW(desktop.NewWindow(Form1::Layout(), {{"Routines", [] {}}, {"Print", [] {}}}));
+    CHECK_NOTHROW(desktop.NewWindow(quarvel::Form1::Layout(), {{"Routines", [] {}}, {"Print", [] {}}}));
 }
 
 TEST_CASE("a control is taken by its name and kind; another kind or a name the window lacks says so") {
@@ -609,17 +609,18 @@ TEST_CASE("a control is taken by its name and kind; another kind or a name the w
         const char* says;
     };
     const Case cases[] = {
-        {"a picture as a label", [&] { main.form.Window().Take<platform::Label>("Picture1"); },
+        {"a picture as a label", [&] { main.form.Window().Take<quarvel::platform::Label>("Picture1"); },
          "Picture1 is a picture box, not a label"},
-        {"a list as a text box", [&] { main.form.Window().Take<platform::TextBox>("Routines"); },
+        {"a list as a text box", [&] { main.form.Window().Take<quarvel::platform::TextBox>("Routines"); },
          "Routines is a list box, not a text box"},
-        {"a misspelt name", [&] { main.form.Window().Take<platform::TextBox>("rouText"); }, "no control named rouText"},
+        {"a misspelt name", [&] { main.form.Window().Take<quarvel::platform::TextBox>("rouText"); },
+         "no control named rouText"},
     };
     for (const Case& c : cases) {
         INFO(c.name);
         CHECK_THROWS_WITH_AS(c.take(), c.says, std::logic_error);
     }
-    platform::PushButton& button = main.form.Window().Take<platform::PushButton>("Command1");
+    quarvel::platform::PushButton& button = main.form.Window().Take<quarvel::platform::PushButton>("Command1");
     button.SetCaption("&Copy");
     CHECK(main.Control<QPushButton>("Command1")->text() == "&Copy");
     CHECK(button.Caption() == "&Copy");
@@ -741,12 +742,12 @@ TEST_CASE("screen readers: the windows are named by their captions, every contro
     CHECK(about->accessibleName() == "Form2");
     // A dialog, whose labels a screen reader reads as it opens.
     CHECK(QAccessible::queryAccessibleInterface(about)->role() == QAccessible::Dialog);
-    for (const platform::ControlSpec& row : Form2::Layout().controls) {
+    for (const quarvel::platform::ControlSpec& row : quarvel::Form2::Layout().controls) {
         CAPTURE(row.name);
         const auto* widget = about->findChild<QWidget*>(QString::fromStdString(row.name));
         REQUIRE(widget != nullptr);
         CHECK_FALSE(widget->accessibleName().isEmpty());
-        if (std::holds_alternative<platform::LabelKind>(row.kind)) {
+        if (std::holds_alternative<quarvel::platform::LabelKind>(row.kind)) {
             CHECK(widget->accessibleName().toStdString() == row.text);
         }
     }

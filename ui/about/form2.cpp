@@ -1,5 +1,7 @@
 #include "ui/about/form2.h"
 
+namespace quarvel {
+
 using platform::ControlSpec;
 using platform::FontFamily;
 using platform::FontSpec;
@@ -54,3 +56,5 @@ Form2::Form2(platform::Desktop& desktop) {
 
 // "Close" only hides the window; it is kept for the next "About".
 void Form2::Command1_Click() { window_->Hide(); }
+
+}  // namespace quarvel

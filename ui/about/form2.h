@@ -4,6 +4,8 @@
 
 #include "platform/desktop.h"
 
+namespace quarvel {
+
 // The About window: a strip of the banner, the credits and "Close".
 class Form2 {
 public:
@@ -20,3 +22,5 @@ private:
 
     std::unique_ptr<platform::Window> window_;
 };
+
+}  // namespace quarvel

@@ -4,6 +4,8 @@
 #include "routines/catalog.h"
 #include "routines/loader.h"
 
+namespace quarvel {
+
 using platform::ControlSpec;
 
 namespace {
@@ -30,7 +32,7 @@ platform::WindowSpec MakeLayout() {
     picture.accessibleName = "Banner";
     picture.accessibleDescription = "Quarvel, Z80 routine library for calculator programs";
 
-    ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, quarvel::kBannerLine);
+    ControlSpec& rouTxt = form.Add("rouTxt", platform::TextBoxKind{}, {120, 2640, 3375, 4095}, kBannerLine);
     rouTxt.font = platform::FontSpec{.face = "", .fallback = platform::FontFamily::Monospace};
     rouTxt.accessibleName = "Routine";
     rouTxt.accessibleDescription =
@@ -97,3 +99,5 @@ void Form1::Print_Click() {
     printer->Print(rouTxt.Text());
     printer->EndDoc();
 }
+
+}  // namespace quarvel

@@ -5,6 +5,8 @@
 #include "platform/desktop.h"
 #include "ui/about/form2.h"
 
+namespace quarvel {
+
 // The main window: the banner, the routine text box, the list of routines and
 // the four buttons. The window, its controls and their handlers keep the
 // names they were first given (Form1, rouTxt, Command1_Click): each control
@@ -33,3 +35,5 @@ private:
     platform::ListBox& Routines;
     std::unique_ptr<Form2> form2_;  // made on the first "About"
 };
+
+}  // namespace quarvel

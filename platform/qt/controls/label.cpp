@@ -6,7 +6,7 @@
 
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 class Label final : public QLabel, public QtControl, public platform::Label {
@@ -32,8 +32,8 @@ public:
 };
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt
 
-void platform::qt::Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site) {
+void quarvel::platform::qt::Make(const ControlSpec& row, const LabelKind& kind, QtControlSite& site) {
     site.Add(std::make_unique<qt::Label>(row, kind, site));
 }

@@ -14,7 +14,7 @@
 #include "platform/list_font.h"
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 class ListBox final : public QListWidget, public QtControl, public platform::ListBox {
@@ -108,8 +108,8 @@ protected:
 };
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt
 
-void platform::qt::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
+void quarvel::platform::qt::Make(const ControlSpec& row, const ListBoxKind& kind, QtControlSite& site) {
     site.Add(std::make_unique<qt::ListBox>(row, kind, site));
 }

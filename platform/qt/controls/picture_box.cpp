@@ -6,7 +6,7 @@
 
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 class PictureBox final : public QLabel, public QtControl, public platform::PictureBox {
@@ -27,8 +27,8 @@ public:
 };
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt
 
-void platform::qt::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
+void quarvel::platform::qt::Make(const ControlSpec& row, const PictureBoxKind& kind, QtControlSite& site) {
     site.Add(std::make_unique<qt::PictureBox>(row, kind, site));
 }

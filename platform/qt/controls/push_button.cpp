@@ -5,7 +5,7 @@
 
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 class PushButton final : public QPushButton, public QtControl, public platform::PushButton {
@@ -34,8 +34,8 @@ protected:
 };
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt
 
-void platform::qt::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
+void quarvel::platform::qt::Make(const ControlSpec& row, const PushButtonKind&, QtControlSite& site) {
     site.Add(std::make_unique<qt::PushButton>(row, site));
 }

@@ -16,7 +16,7 @@
 
 #include "platform/qt/qt_control.h"
 
-namespace platform::qt {
+namespace quarvel::platform::qt {
 namespace {
 
 constexpr std::string_view kParagraphSeparator = "\u2029";
@@ -86,8 +86,8 @@ protected:
 };
 
 }  // namespace
-}  // namespace platform::qt
+}  // namespace quarvel::platform::qt
 
-void platform::qt::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
+void quarvel::platform::qt::Make(const ControlSpec& row, const TextBoxKind&, QtControlSite& site) {
     site.Add(std::make_unique<qt::TextBox>(row, site));
 }

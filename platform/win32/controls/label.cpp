@@ -5,7 +5,7 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 class Label final : public Win32Control, public platform::Label {
@@ -31,8 +31,8 @@ public:
 };
 
 }  // namespace
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site) {
+void quarvel::platform::win32::Make(const ControlSpec& row, const LabelKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::Label>(row, kind, site));
 }

@@ -11,7 +11,7 @@
 #include "platform/win32/win32_fonts.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 class ListBox final : public Win32Control, public platform::ListBox {
@@ -95,8 +95,8 @@ private:
 };
 
 }  // namespace
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site) {
+void quarvel::platform::win32::Make(const ControlSpec& row, const ListBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::ListBox>(row, kind, site));
 }

@@ -10,7 +10,7 @@
 #include "platform/win32/win32_picture.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 class PictureBox final : public Win32Control, public platform::PictureBox {
@@ -59,8 +59,8 @@ private:
 };
 
 }  // namespace
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site) {
+void quarvel::platform::win32::Make(const ControlSpec& row, const PictureBoxKind& kind, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PictureBox>(row, kind, site));
 }

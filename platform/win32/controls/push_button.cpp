@@ -3,7 +3,7 @@
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 class PushButton final : public Win32Control, public platform::PushButton {
@@ -31,8 +31,8 @@ protected:
 };
 
 }  // namespace
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Make(const ControlSpec& row, const PushButtonKind&, Win32ControlSite& site) {
+void quarvel::platform::win32::Make(const ControlSpec& row, const PushButtonKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::PushButton>(row, site));
 }

@@ -13,7 +13,7 @@
 #include "platform/win32/win32_control.h"
 #include "platform/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace quarvel::platform::win32 {
 namespace {
 
 wchar_t Visible(wchar_t c) {
@@ -78,8 +78,8 @@ protected:
 };
 
 }  // namespace
-}  // namespace platform::win32
+}  // namespace quarvel::platform::win32
 
-void platform::win32::Make(const ControlSpec& row, const TextBoxKind&, Win32ControlSite& site) {
+void quarvel::platform::win32::Make(const ControlSpec& row, const TextBoxKind&, Win32ControlSite& site) {
     site.Add(std::make_unique<win32::TextBox>(row, site));
 }
