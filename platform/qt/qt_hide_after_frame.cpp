@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -10,6 +11,11 @@ namespace quarvel::platform::qt {
 namespace {
 
 constexpr int kLongestWaitMs = 250;
+
+QSet<const QWidget*>& Hiding() {
+    static QSet<const QWidget*> hiding;
+    return hiding;
+}
 
 // Qt sends a window the update it asks for only once no frame of the
 // window's waits for the compositor's answer: the window is hidden right
@@ -46,6 +52,7 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
         hide();
         return;
     }
+    Hiding().insert(&window);
     QEventLoop loop;
     HideOnUpdate catcher(hide, loop);
     handle->installEventFilter(&catcher);
@@ -55,6 +62,9 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     handle->removeEventFilter(&catcher);
     if (!catcher.Hidden()) hide();
+    Hiding().remove(&window);
 }
+
+bool IsHiding(const QWidget& window) { return Hiding().contains(&window); }
 
 }  // namespace quarvel::platform::qt

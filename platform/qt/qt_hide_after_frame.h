@@ -17,6 +17,10 @@ namespace quarvel::platform::qt {
 // the user types meanwhile waits, in order, for after the hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
 
+// Whether the window waits so to hide: it still shows, but is closed to the
+// user's keys (a box closing is no box in front, qt_key_catcher.h).
+bool IsHiding(const QWidget& window);
+
 // A window of Qt's that hides so, however it is hidden: by hide() or close(),
 // by a box's button, or by a progress dialog that has reached its end.
 template <typename Window>

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <utility>
 
+#include "platform/qt/qt_hide_after_frame.h"
+
 namespace quarvel::platform::qt {
 namespace {
 
@@ -53,7 +55,8 @@ KeyCatcher::KeyCatcher(std::function<bool()> acting) : acting_(std::move(acting)
 
 KeyCatcher::~KeyCatcher() { qApp->removeEventFilter(this); }
 
-bool KeyCatcher::BoxInFront() const { return box_ != nullptr && box_->isVisible(); }
+// A box that waits to hide (qt_hide_after_frame.h) is closed already.
+bool KeyCatcher::BoxInFront() const { return box_ != nullptr && box_->isVisible() && !IsHiding(*box_); }
 
 TypedTo KeyCatcher::Where(const QWindow* window) const {
     if (BoxInFront() && window == box_->windowHandle()) return TypedTo::Box;

@@ -3,7 +3,8 @@
 # Alt+A and a Return typed right behind it, again and again, so that each
 # confirmation closes as it opens, while Qt's Wayland thread is slow to let
 # go of the compositor's answer for a frame (slow_frame_answer.c, loaded
-# into the program). The program lives through every one, and Alt+Q ends it.
+# into the program). The program lives through every one, and an Alt+Q
+# typed right behind a Return, while its box waits to hide, ends it.
 # Qt 6.4.2's Wayland plugin, Debian 12's, freed that answer on its own
 # thread and again on the main one when a window was hidden meanwhile; a
 # program that hides its boxes at once crashes in most runs of this test.
@@ -51,7 +52,9 @@ held=$(grep -ac 'slow_frame_answer: a frame callback held' "$log" || true)
 wait_for no_window_named "Clip Borad" || fail "a confirmation is left open"
 echo "ok: $(boxes) confirmations closed by a Return typed right behind Alt+A, with Qt's Wayland thread slow: the program lives"
 
+# Alt+Q typed right behind the Return, while the box waits for that answer
+# to hide: it is the main window's, and ends the program.
 wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus"
-keys_sure -M alt -k q -m alt
+keys_sure -M alt -k a -m alt -k Return -M alt -k q -m alt
 expect_exit_0
-echo "ok: and Alt+Q ends it"
+echo "ok: and Alt+A, Return, Alt+Q typed as one end it"
