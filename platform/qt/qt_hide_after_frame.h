@@ -33,14 +33,9 @@ public:
             Window::setVisible(visible);
             return;
         }
-        if (hiding_) return;  // asked again while it waits: it hides then
-        hiding_ = true;
+        if (IsHiding(*this)) return;  // asked again while it waits: it hides then
         HideAfterLastFrame(*this, [this] { Window::setVisible(false); });
-        hiding_ = false;
     }
-
-private:
-    bool hiding_ = false;
 };
 
 }  // namespace quarvel::platform::qt
