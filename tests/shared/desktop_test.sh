@@ -100,6 +100,14 @@ start_quarvel() {
     sleep 0.3
 }
 
+# click_in WINDOW DX DY: a click DX, DY pixels into the window from its top
+# left corner (a window no window manager manages takes the keyboard so).
+click_in() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+
 # The X clipboard's text (xclip -o ARGS... reads it), given up after a few
 # seconds: a reader waits for the owner's answer, with no limit of its own.
 # Under Wine the answer to a request sometimes comes only once another X

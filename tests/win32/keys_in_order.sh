@@ -66,8 +66,7 @@ start() {
     wait_for named_visible Quarvel || fail "the main window did not appear"
     wid=$(xdotool search --onlyvisible --name '^Quarvel$' | head -n1)
     # Unmanaged windows take the keyboard from a click: into the text box.
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+    click_in "$wid" 100 300
     sleep 0.3
     xdotool key --delay 100 Tab Home
     sleep 0.5
@@ -84,8 +83,7 @@ lost=0
 keyboard_back() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && return 0
     lost=$((lost + 1))
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+    click_in "$wid" 150 8
     sleep 0.3
 }
 
@@ -97,8 +95,7 @@ quit_by_alt_q() {
     # X focus still on the window; a click on the caption gives it back once.
     if ! timeout $((5 * patience)) tail --pid="$program" -f /dev/null; then
         lost=$((lost + 1))
-        eval "$(xdotool getwindowgeometry --shell "$wid")"
-        xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+        click_in "$wid" 150 8
         sleep 0.5
         xdotool key alt+q
         timeout $((10 * patience)) tail --pid="$program" -f /dev/null ||
@@ -213,8 +210,7 @@ for keys in "alt+a Return Down" "Tab space Return"; do
         }
         tries=$((tries + 1))
         lost=$((lost + 1))
-        eval "$(xdotool getwindowgeometry --shell "$wid")"
-        xdotool mousemove $((X + 150)) $((Y + 8)) click 1
+        click_in "$wid" 150 8
         wait_for eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]' || true
         sleep 0.5
         xdotool key alt+a

@@ -40,8 +40,7 @@ echo "ok: the main window carries the icon at 32 x 32 and 16 x 16"
 
 # The focus starts in the text box: Tab to the list, Home picks its first entry.
 # Unmanaged windows take the keyboard from a click: click into the text box.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+click_in "$wid" 100 300
 sleep 0.3
 xdotool key --delay 300 Tab Home
 sleep 1
@@ -69,7 +68,7 @@ echo "ok: Tab, Home picks the first routine; Alt+A, Down typed 12 ms behind it, 
 since=$(mktemp -p "$work")
 sleep 1  # file times have one-second steps on some file systems
 another_program_copies "not the routine"
-xdotool mousemove $((X + 100)) $((Y + 300)) click 1
+click_in "$wid" 100 300
 sleep 0.3
 xdotool key --delay 300 Tab Home
 sleep 0.5

@@ -24,8 +24,7 @@ for run in $(seq "$runs"); do
     pid=$!
     wait_for named_visible Plain || fail "the plain program's window did not appear"
     wid=$(xdotool search --onlyvisible --name '^Plain$' | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    xdotool mousemove $((X + 150)) $((Y + 150)) click 1
+    click_in "$wid" 150 150
     sleep 0.5
     xdotool key --delay 5 alt+a Return
     wait_for not_named_visible "Clip Borad" || fail "the box did not close"
