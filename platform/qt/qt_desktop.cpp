@@ -91,26 +91,29 @@ std::unique_ptr<Window> QtDesktop::MakeWindow(const WindowSpec& spec, Handlers h
 void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
     QWidget* parent = QApplication::activeWindow();
     if (parent == nullptr) parent = mainWidget_;
-    HidesAfterLastFrame<QMessageBox> box(parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    box.setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it
+    auto box = std::make_unique<HidesAfterLastFrame<QMessageBox>>(parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    box->setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it
     // Modal as a Windows message box is, by the blocker: the other windows
     // take no input, and the keys typed to them are held and given to the
     // box in order (qt_key_catcher.h). Qt's own modality would drop them.
-    box.setWindowModality(Qt::NonModal);
-    const InputBlocker blocker(&box);
-    keys_.SetBox(&box);
-    QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    box.show();
-    // Ends when the box is dismissed, or early when the program ends.
-    loop.exec();
-    keys_.SetBox(nullptr);
-    GiveKeyboardBack(parent);
+    box->setWindowModality(Qt::NonModal);
+    {
+        const InputBlocker blocker(box.get());
+        keys_.SetBox(box.get());
+        QEventLoop loop;
+        QObject::connect(box.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+        box->show();
+        // Ends when the box is dismissed, or early when the program ends.
+        loop.exec();
+        keys_.SetBox(nullptr);
+        GiveKeyboardBack(parent);
+    }
+    Retire(std::move(box));
 }
 
 void QtDesktop::PutOnClipboard(std::string_view text) {

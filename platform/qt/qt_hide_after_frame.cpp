@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
@@ -43,12 +44,13 @@ private:
     bool hidden_ = false;
 };
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 }  // namespace
 
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     QWindow* handle = window.windowHandle();
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || handle == nullptr ||
-        !window.isVisible()) {
+    if (!OnWayland() || handle == nullptr || !window.isVisible()) {
         hide();
         return;
     }
@@ -63,6 +65,14 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     handle->removeEventFilter(&catcher);
     if (!catcher.Hidden()) hide();
     Hiding().remove(&window);
+}
+
+void Retire(std::unique_ptr<QWidget> window) {
+    if (!OnWayland()) return;
+    // A window its parent destroys meanwhile is forgotten.
+    static QPointer<QWidget> retired;
+    delete retired.data();
+    retired = window.release();
 }
 
 bool IsHiding(const QWidget& window) { return Hiding().contains(&window); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QWidget>
 
@@ -16,6 +17,13 @@ namespace quarvel::platform::qt {
 // where the compositor sends no answer (for a window it does not show). What
 // the user types meanwhile waits, in order, for after the hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
+
+// Destroys a window that has hidden; on Wayland only once the next one
+// comes to be destroyed. Qt 6.4.2's Wayland thread may still be finishing
+// with the answer for the window's last frame, inside the window's own data,
+// when the main thread has hidden the window (a busy machine ended the
+// program so, in its mutex).
+void Retire(std::unique_ptr<QWidget> window);
 
 // Whether the window waits so to hide: it still shows, but is closed to the
 // user's keys (a box closing is no box in front, qt_key_catcher.h).

@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <limits>
+#include <memory>
 
 #include "platform/desktop.h"
 #include "platform/qt/qt_control.h"
@@ -17,7 +18,8 @@ namespace quarvel::platform::qt {
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
     QWidget* const before = QApplication::activeWindow();
-    HidesAfterLastFrame<QProgressDialog> dialog(before);
+    auto owned = std::make_unique<HidesAfterLastFrame<QProgressDialog>>(before);
+    auto& dialog = *owned;
     dialog.setWindowTitle(ToQString(kProgramTitle));
     // Not modal: the blocker below keeps input from the other windows, and
     // they can still be closed, which ends the program and the job.
@@ -57,6 +59,8 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     keys_.SetProgress(nullptr);
     dialog.hide();
     GiveKeyboardBack(before);
+    dialog.disconnect();  // from the job's progress, which ends with this call
+    Retire(std::move(owned));
 }
 
 }  // namespace quarvel::platform::qt
