@@ -35,13 +35,14 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A fresh temporary folder, removed on exit.
-temporary_folder() {
-    local folder
-    folder=$(mktemp -d)
-    temporaries+=("$folder")
-    echo "$folder"
-}
+# A fresh temporary folder, removed on exit. Each is made in one folder of
+# the test's own, which the exit removes: a test takes a folder by command
+# substitution, in a subshell that cannot tell the test's shell what it made.
+# (Others may pass through it, to folders of the test's that let them.)
+temporary_root=$(mktemp -d)
+chmod 755 "$temporary_root"
+temporaries+=("$temporary_root")
+temporary_folder() { mktemp -d -p "$temporary_root"; }
 
 # How many times longer than usual a wait may take: the Windows tests'
 # session sets it where 32-bit code runs under emulation.

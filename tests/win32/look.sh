@@ -12,15 +12,13 @@ if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 7
 source "$wine_dir/env"
 # shellcheck source=../shared/desktop_test.sh
 source "$(dirname "$0")/../shared/desktop_test.sh"
-work=$(mktemp -d)
+work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
-pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 (cd "$work" && exec "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
 pid=$!
+pids+=("$pid")
 wid=""
 for _ in $(seq $((100 * patience))); do
     wid=$(xdotool search --name '^Quarvel$' 2>/dev/null | head -n1 || true)
@@ -103,6 +101,5 @@ xdotool key alt+q
 for _ in $(seq $((100 * patience))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Alt+Q did not end the program"
 wait "$pid" && code=0 || code=$?
-pid=""
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 echo "ok: Alt+Q ends the program with exit code 0"
