@@ -7,11 +7,13 @@
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
+#include <deque>
 
 namespace quarvel::platform::qt {
 namespace {
 
 constexpr int kLongestWaitMs = 250;
+constexpr std::size_t kWindowsKept = 16;
 
 QSet<const QWidget*>& Hiding() {
     static QSet<const QWidget*> hiding;
@@ -69,10 +71,15 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
 
 void Retire(std::unique_ptr<QWidget> window) {
     if (!OnWayland()) return;
-    // A window its parent destroys meanwhile is forgotten.
-    static QPointer<QWidget> retired;
-    delete retired.data();
-    retired = window.release();
+    // The last few, the oldest destroyed as each comes: that thread is long
+    // done with a window a dozen windows have hidden after. A window its
+    // parent destroys meanwhile is forgotten.
+    static std::deque<QPointer<QWidget>> retired;
+    retired.emplace_back(window.release());
+    if (retired.size() > kWindowsKept) {
+        delete retired.front().data();
+        retired.pop_front();
+    }
 }
 
 bool IsHiding(const QWidget& window) { return Hiding().contains(&window); }

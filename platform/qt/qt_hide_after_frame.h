@@ -18,11 +18,11 @@ namespace quarvel::platform::qt {
 // the user types meanwhile waits, in order, for after the hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
 
-// Destroys a window that has hidden; on Wayland only once the next one
-// comes to be destroyed. Qt 6.4.2's Wayland thread may still be finishing
+// Destroys a window that has hidden; on Wayland only once sixteen more have
+// come to be destroyed. Qt 6.4.2's Wayland thread may still be finishing
 // with the answer for the window's last frame, inside the window's own data,
 // when the main thread has hidden the window (a busy machine ended the
-// program so, in its mutex).
+// program so, in the window's freed mutex, with the next box destroyed).
 void Retire(std::unique_ptr<QWidget> window);
 
 // Whether the window waits so to hide: it still shows, but is closed to the
