@@ -17,7 +17,9 @@ namespace quarvel::platform::qt {
 
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
-    QWidget* const before = QApplication::activeWindow();
+    // The window the user works in (not one that has closed, see ShowMessageBox).
+    QWidget* before = QApplication::activeWindow();
+    if (before != nullptr && (!before->isVisible() || IsHiding(*before))) before = nullptr;
     auto owned = std::make_unique<HidesAfterLastFrame<QProgressDialog>>(before);
     auto& dialog = *owned;
     dialog.setWindowTitle(ToQString(kProgramTitle));
