@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -593,6 +594,35 @@ pid_t ServerPid() {
     return pid;
 }
 
+// A process's start time (the 22nd field of its status), "" once it is gone.
+std::string StartTime(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string status;
+    std::getline(file, status);
+    const std::size_t after = status.rfind(") ");  // after the name, which may hold spaces
+    if (after == std::string::npos) return "";
+    std::istringstream fields(status.substr(after + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) {  // the fields after the name start at the 3rd
+        if (!(fields >> field)) return "";
+    }
+    return field;
+}
+
+// Whether the id still names the print server the test started: once the
+// server has died its id is soon another program's, on a busy machine
+// another test's, which must not be stopped or killed (cups_server.sh
+// writes the server's start time beside its id).
+bool IsServer(pid_t pid) {
+    if (pid <= 0) return false;
+    const fs::path folder = fs::path(std::getenv("CUPS_SERVER")).parent_path();
+    std::ifstream file(folder / "cupsd.start");
+    std::string started;
+    file >> started;
+    const std::string now = StartTime(pid);
+    return !now.empty() && now == started;
+}
+
 }  // namespace
 
 TEST_CASE("printing: a long job keeps the window answering, shows its progress, and Cancel sends nothing") {
@@ -780,7 +810,7 @@ TEST_CASE("printing: a print server that stops answering is shown to wait, and C
         if (dialog == nullptr || !dialog->isVisible() || cancelledAt >= 0) return;
         if (!paused && dialog->labelText().startsWith("Sending")) {
             // Stopped with the document half sent: the rest waits for it.
-            paused = kill(server, SIGSTOP) == 0;
+            paused = IsServer(server) && kill(server, SIGSTOP) == 0;
             sendingGate.Open();
             return;
         }
@@ -815,7 +845,7 @@ TEST_CASE("printing: Cancel while a print server that does not answer keeps the 
     MainWindow main;
     main.Pick("De to OP1");
     const int lastJob = LastJobId();
-    REQUIRE(kill(server, SIGSTOP) == 0);
+    REQUIRE((IsServer(server) && kill(server, SIGSTOP) == 0));
     bool pressed = false;
     QString waiting;
     JobWatch watch([&](qint64, QProgressDialog* dialog) {
@@ -846,8 +876,8 @@ TEST_CASE("printing: a print server that restarts while the printer is asked for
     main.Pick("De to OP1");
     bool restarted = false;
     beforeAskingForPrinter = [&] {
-        kill(server, SIGKILL);
-        for (int i = 0; i < 100 && kill(server, 0) == 0; ++i) usleep(20000);
+        if (IsServer(server)) kill(server, SIGKILL);
+        for (int i = 0; i < 100 && IsServer(server); ++i) usleep(20000);
     };
     afterAskingForPrinter = [&] {
         restarted = std::system(("bash " QUARVEL_CUPS_SERVER_SCRIPT " start " + folder + " 2>/dev/null").c_str()) == 0;
@@ -896,7 +926,7 @@ TEST_CASE("printing: a print server that does not answer at all is given up afte
     REQUIRE(server > 0);
     MainWindow main;
     main.Pick("De to OP1");
-    REQUIRE(kill(server, SIGSTOP) == 0);
+    REQUIRE((IsServer(server) && kill(server, SIGSTOP) == 0));
     QElapsedTimer clock;
     clock.start();
     main.Press("Print");
@@ -933,7 +963,7 @@ TEST_CASE("printing: a print server that pauses twice is waited for afresh each 
             // is made meanwhile; the second once the document is sent.
             if ((pauses == 0 && label.startsWith("Laying out")) ||
                 (pauses == 1 && label.startsWith("Sending") && at < 0)) {
-                paused = kill(server, SIGSTOP) == 0;
+                paused = IsServer(server) && kill(server, SIGSTOP) == 0;
                 if (paused) ++pauses;
                 (pauses == 1 ? layoutGate : sendingGate).Open();
             }
@@ -967,12 +997,12 @@ TEST_CASE("printing: a print server restarted while the job waits is error 482, 
         // Stopped before the job is made, the server keeps it waiting; then
         // it goes, and a new one takes its place.
         if (!paused && dialog->labelText().startsWith("Laying out")) {
-            paused = kill(server, SIGSTOP) == 0;
+            paused = IsServer(server) && kill(server, SIGSTOP) == 0;
             layoutGate.Open();
             return;
         }
         if (paused && dialog->labelText().contains("waiting for the print server (1 s)")) {
-            kill(server, SIGKILL);
+            if (IsServer(server)) kill(server, SIGKILL);
             QTest::qWait(500);
             restarted =
                 std::system(("bash " QUARVEL_CUPS_SERVER_SCRIPT " start " + folder + " 2>/dev/null").c_str()) == 0;
