@@ -12,7 +12,7 @@
 namespace quarvel::platform::qt {
 namespace {
 
-constexpr int kLongestWaitMs = 250;
+constexpr int kLongestWaitMs = 2000;
 constexpr std::size_t kWindowsKept = 16;
 
 QSet<const QWidget*>& Hiding() {

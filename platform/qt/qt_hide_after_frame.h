@@ -13,9 +13,10 @@ namespace quarvel::platform::qt {
 // the main thread meanwhile frees it a second time: an assertion in
 // libwayland ends the program. A box closed by a Return typed as it opens
 // met it now and then. Off Wayland, and for a window not shown, `hide` runs
-// at once; on Wayland the wait is a frame, a quarter of a second at the most
-// where the compositor sends no answer (for a window it does not show). What
-// the user types meanwhile waits, in order, for after the hide.
+// at once; on Wayland the wait is a frame, two seconds at the most where the
+// compositor sends no answer (for a window it does not show; a busy machine
+// can take longer than a quarter of a second over an answer). What the user
+// types meanwhile waits, in order, for after the hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
 
 // Destroys a window that has hidden; on Wayland only once sixteen more have
