@@ -96,16 +96,11 @@ start_sway() {
     [ -n "$display" ] || fail "sway made no Wayland socket"
     session_env+=(WAYLAND_DISPLAY="$display")
     export WAYLAND_DISPLAY=$display
-    # XWayland's display, as sway gives it to the programs it starts: asked
-    # again until it has one (a program sway starts before XWayland is ready
-    # gets an empty DISPLAY).
-    x_display_known() {
-        as_user swaymsg -s "$(sway_socket)" exec 'echo "$DISPLAY" > "$XDG_RUNTIME_DIR/x-display"' >/dev/null
-        sleep 0.2
-        [ -n "$(tr -d '\n' <"$run/x-display" 2>/dev/null)" ]
-    }
+    # XWayland's display, as sway gives it to the programs it starts.
+    as_user swaymsg -s "$(sway_socket)" exec 'echo "$DISPLAY" > "$XDG_RUNTIME_DIR/x-display"' >/dev/null
+    x_display_known() { [ -s "$run/x-display" ]; }
     wait_for x_display_known || fail "sway gave no XWayland display"
-    xdisplay=$(tr -d '\n' <"$run/x-display")
+    xdisplay=$(cat "$run/x-display")
 }
 
 swaymsg_tree() { as_user swaymsg -s "$(ls "$run"/sway-ipc.*.sock | head -n1)" -t get_tree 2>/dev/null; }
