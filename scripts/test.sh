@@ -59,16 +59,25 @@ stage() {
     echo "$name: $(elapsed "$since")" >"$logs/$name.time"
     return "$code"
 }
+# Each stage runs as many tests at once as the cores allow, but not more
+# than the memory holds: the four test stages' programs (sanitizer builds,
+# Wine, compositors) take up to a gigabyte each at their peak. With fifteen
+# cores and 24 GiB, fifteen at once in each stage used all of the memory,
+# and processes mid-test (a compiler, compositors) were killed.
+memory_gib=$(awk '/^MemTotal:/ { print int($2 / 1048576) }' /proc/meminfo)
+jobs=$((memory_gib / 4))
+[ "$jobs" -ge 2 ] || jobs=2
+[ "$jobs" -le "$cores" ] || jobs=$cores
 declare -A stages=()
-stage default ctest --preset default -j "$cores" &
+stage default ctest --preset default -j "$jobs" &
 stages[default]=$!
-stage sanitize ctest --preset sanitize -j "$cores" &
+stage sanitize ctest --preset sanitize -j "$jobs" &
 stages[sanitize]=$!
 stage fuzz bash fuzz/run.sh 30 &
 stages[fuzz]=$!
-stage windows32-tests ctest --preset windows32-tests -j "$cores" &
+stage windows32-tests ctest --preset windows32-tests -j "$jobs" &
 stages[windows32-tests]=$!
-stage windows64 ctest --preset windows64 -j "$cores" &
+stage windows64 ctest --preset windows64 -j "$jobs" &
 stages[windows64]=$!
 
 failed=()
@@ -83,7 +92,7 @@ done
 
 echo "=== time by stage (the stages' tests side by side)"
 printf '  %s\n' "${times[@]}"
-echo "  in all: $(elapsed "$started") on $cores cores"
+echo "  in all: $(elapsed "$started") on $cores cores, $jobs tests at once in each stage"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     exit 1
