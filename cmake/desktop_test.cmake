@@ -1,6 +1,6 @@
 # quarvel_test(NAME COMMAND program args...
 #              [CUPS] [FAST] [TIMEOUT seconds] [LOCKS name...] [FIXTURES name...]
-#              [ENVIRONMENT VAR=value...])
+#              [SUPPRESSIONS file] [ENVIRONMENT VAR=value...])
 # Declares a test with what it needs. CTest runs tests side by side, so each
 # one owns what it starts (its X server, print server, compositor), and says
 # here what it cannot share:
@@ -11,6 +11,8 @@
 #   TIMEOUT  its time limit, 120 seconds unless given: every test has one;
 #   LOCKS    what only one test at a time may use (the Wine session, say);
 #   FIXTURES others it needs started first (wine, say);
+#   SUPPRESSIONS  leaks inside a library that only this test meets, which
+#            the leak checker passes over in it beside the shared ones;
 #   ENVIRONMENT  variables of its own, after the common ones, so that they win.
 # Every test gets a home folder of its own in the build (HOME, and the
 # runtime folder that Qt and D-Bus want), so that nothing it starts writes
@@ -28,8 +30,15 @@
 # ordinary allocations of the C library's, which the checker reaches as it
 # reaches any other, so what they point to is no leak and a leak is still
 # found (the leak_check test).
+#
+# The leak checker unwinds each allocation's stack whole: Qt and the system
+# libraries are built without frame pointers, where the fast unwinder stops
+# (a report of a frame in QtGui and no more), and a suppression names a
+# library's function only if the stack reaches it. It costs the sanitizer
+# stage's tests about twice the processor time (on 15 cores, five at once:
+# 144 s instead of 117).
 function(quarvel_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 test "CUPS;FAST" "TIMEOUT" "COMMAND;LOCKS;FIXTURES;ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 1 test "CUPS;FAST" "TIMEOUT;SUPPRESSIONS" "COMMAND;LOCKS;FIXTURES;ENVIRONMENT")
     if(NOT test_TIMEOUT)
         set(test_TIMEOUT 120)
     endif()
@@ -48,9 +57,19 @@ function(quarvel_test name)
     set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
     file(MAKE_DIRECTORY ${home}/runtime)
     file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(suppressions ${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp)
+    if(test_SUPPRESSIONS)
+        # The checker reads one file: the shared one and the test's, as one.
+        file(READ ${suppressions} shared)
+        file(READ ${test_SUPPRESSIONS} own)
+        set(suppressions ${CMAKE_CURRENT_BINARY_DIR}/${name}.lsan.supp)
+        file(WRITE ${suppressions} "${shared}${own}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp
+                                                                      ${test_SUPPRESSIONS})
+    endif()
     set(environment
         "HOME=${home}" "XDG_RUNTIME_DIR=${home}/runtime"
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/shared/lsan.supp:print_suppressions=0"
+        "LSAN_OPTIONS=suppressions=${suppressions}:print_suppressions=0:fast_unwind_on_malloc=0"
         "ASAN_OPTIONS=intercept_tls_get_addr=0")
     list(APPEND environment ${test_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${test_TIMEOUT} ENVIRONMENT "${environment}" SKIP_RETURN_CODE 77)

@@ -52,10 +52,7 @@ pass_leak_suppressions() {
         cp "$suppressions" "$bin/lsan.supp"
         chmod 644 "$bin/lsan.supp"
     fi
-    # The whole stack of each allocation: the fast unwinder stops inside
-    # the system libraries that Qt's Wayland plugin brings, where the
-    # suppressions cannot see whose a leak is.
-    session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}:fast_unwind_on_malloc=0")
+    session_env+=(LSAN_OPTIONS="${LSAN_OPTIONS/$suppressions/$bin/lsan.supp}")
     # And the sanitizer's own options (cmake/desktop_test.cmake).
     [ -z "${ASAN_OPTIONS:-}" ] || session_env+=(ASAN_OPTIONS="$ASAN_OPTIONS")
 }
