@@ -102,11 +102,16 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
     return true;
 }
 
-// Where a key typed now would go: the box in front; else the widget with
-// the focus, if it shows (not a button of a box just closed); else (an X server with no window manager gives no window
-// the focus back when a box closes; Qt's focus may be on none yet) the window it was typed to, or the main window, made
-// active so that its access keys answer.
+// Where a key typed now would go, as Qt itself sends it: a menu that shows,
+// before any window; the box in front; else the widget with the focus, if it
+// shows (not a button of a box just closed); else (an X server with no
+// window manager gives no window the focus back when a box closes; Qt's
+// focus may be on none yet) the window it was typed to, or the main window,
+// made active so that its access keys answer.
 QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
+    if (QWidget* menu = QApplication::activePopupWidget(); menu != nullptr) {
+        return menu->focusWidget() != nullptr ? menu->focusWidget() : menu;
+    }
     if (BoxInFront()) return box_->focusWidget() != nullptr ? box_->focusWidget() : box_.data();
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->isVisible()) return focus;
     QWidget* window = main_;

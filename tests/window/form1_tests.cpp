@@ -441,6 +441,34 @@ TEST_CASE("a key the window system gives before Qt has caught up with it acts wh
     }
 }
 
+TEST_CASE("a key typed to the text box's menu before Qt has caught up with it acts in the menu") {
+    MainWindow main;
+    main.Type("");
+    QGuiApplication::clipboard()->setText("\tld a,b\n");
+    const auto openMenu = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), main.rouTxt->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(main.rouTxt->viewport(), &event);
+    };
+    // A menu opened and closed: Qt's focus is still on its hidden window,
+    // and the text box has the focus again, when the next menu opens and
+    // its Paste is chosen by its key as it shows.
+    QTimer::singleShot(0, [] { QApplication::activePopupWidget()->close(); });
+    openMenu();
+    QApplication::setActiveWindow(main.widget);  // as a key held meanwhile made it
+    bool strayKey = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        REQUIRE(menu != nullptr);
+        const QWindow* focus = QGuiApplication::focusWindow();
+        strayKey = focus == nullptr || !focus->isVisible();
+        QTest::keyClick(menu->windowHandle(), Qt::Key_P);
+        QTimer::singleShot(100, menu, [menu] { menu->close(); });
+    });
+    openMenu();
+    REQUIRE(strayKey);
+    CHECK(main.Text() == "\tld a,b\r\n");
+}
+
 TEST_CASE("a key typed to About while an action runs acts in About once it has ended") {
     MainWindow main;
     main.Pick("De to OP1");
