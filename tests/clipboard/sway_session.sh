@@ -3,8 +3,10 @@
 # unprivileged user (sway refuses to run as root: as root the session runs as
 # "nobody", with the program copied where that user can run it), with
 # XWayland. Sourced by a test, after tests/shared/desktop_test.sh:
-#   start_sway           starts it; sets $run (a folder that user owns),
-#                        $bin (the program's copy), WAYLAND_DISPLAY, $xdisplay
+#   start_sway           starts it (again, up to three times, where sway
+#                        could not start XWayland); sets $run (a folder
+#                        that user owns), $bin (the program's copy),
+#                        WAYLAND_DISPLAY, $xdisplay
 #   as_user CMD...       runs a command in the session, as its user
 #   as_user_exec CMD...  the same, in place of the (sub)shell
 #   window_named NAME    whether sway shows a window of that title
@@ -29,7 +31,6 @@ as_user() {
     fi
 }
 
-# start_sway QUARVEL: the program, with its keeper and print module beside it.
 # The same, in place of the calling (sub)shell: its id is the command's.
 as_user_exec() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -68,14 +69,28 @@ session_samples() {
     first="$work/Large.txt"
 }
 
+# start_sway QUARVEL: the program, with its keeper and print module beside it.
 start_sway() {
-    local quarvel=$1 folder
+    local quarvel=$1 folder try
     bin=$(temporary_folder)
     chmod 755 "$bin"
     for file in quarvel quarvel-clipboard-keeper libquarvel-cups.so; do
         folder=$(dirname "$quarvel")
         [ -e "$folder/$file" ] && cp "$folder/$file" "$bin/"
     done
+    # Now and then, on a busy machine, sway cannot start XWayland, and says
+    # so in its log: a sway of its own is started again.
+    for try in 1 2 3; do
+        sway_with_xwayland && return 0
+        echo "sway gave no XWayland display (try $try): $(grep -i xwayland "$run/sway.log" | tail -n 3)" >&2
+    done
+    fail "sway gave no XWayland display in three tries"
+}
+
+# sway_with_xwayland: one sway of its own, in a new $run, and whether it
+# gave an XWayland display (else it is stopped).
+sway_with_xwayland() {
+    local sway
     run=$(temporary_folder)
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$run"
     chmod 700 "$run"
@@ -85,7 +100,8 @@ start_sway() {
     chmod 644 "$run/config"
     (cd / && as_user_exec WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$run/config" >"$run/sway.log" 2>&1) &
-    pids+=($!)
+    sway=$!
+    pids+=("$sway")
     sway_socket() { ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n1; }
     wait_for eval '[ -n "$(sway_socket)" ]' || { cat "$run/sway.log" >&2; fail "sway did not start"; }
     local display
@@ -93,11 +109,16 @@ start_sway() {
     [ -n "$display" ] || fail "sway made no Wayland socket"
     session_env+=(WAYLAND_DISPLAY="$display")
     export WAYLAND_DISPLAY=$display
-    # XWayland's display, as sway gives it to the programs it starts.
+    # XWayland's display, as sway gives it to the programs it starts: none
+    # (an empty line) where it could not start XWayland.
     as_user swaymsg -s "$(sway_socket)" exec 'echo "$DISPLAY" > "$XDG_RUNTIME_DIR/x-display"' >/dev/null
     x_display_known() { [ -s "$run/x-display" ]; }
-    wait_for x_display_known || fail "sway gave no XWayland display"
+    wait_for x_display_known || fail "sway ran no command"
     xdisplay=$(cat "$run/x-display")
+    [ -n "$xdisplay" ] && return 0
+    kill "$sway" 2>/dev/null || true
+    wait "$sway" 2>/dev/null || true
+    return 1
 }
 
 swaymsg_tree() { as_user swaymsg -s "$(ls "$run"/sway-ipc.*.sock | head -n1)" -t get_tree 2>/dev/null; }
