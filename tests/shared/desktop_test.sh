@@ -133,9 +133,12 @@ another_program_copies_file() {
 }
 
 # Copies out what the text box shows (with its own Ctrl+A, Ctrl+C) and
-# compares it with a file; the focus must be in the list.
+# compares it with a file; the focus must be in the list. Another program's
+# copy comes first: a clipboard that held the file already (a keeper's, from
+# an earlier copy of the same routine) would pass before the Ctrl+C came.
 text_box_shows() {
     local file=$1
+    another_program_copies "(not yet copied from the text box)"
     xdotool key shift+Tab ctrl+a ctrl+c
     shows() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$file"; }
     wait_for shows
