@@ -179,32 +179,38 @@ fs::path PdfFolder() { return fs::path(std::getenv("CUPS_SERVER")).parent_path()
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// Jobs the server knows of, finished or not.
-int JobCount() {
-    const std::string listing = Output("lpstat -W all -o 2>/dev/null");
-    return static_cast<int>(std::count(listing.begin(), listing.end(), '\n'));
+// The jobs the server has had, finished or not: each one's id and state. A
+// server that does not answer fails the test, rather than seem to have had
+// none.
+struct Job {
+    int id;
+    ipp_jstate_t state;
+};
+std::vector<Job> Jobs() {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    INFO("the print server's jobs: " << cupsLastErrorString());
+    REQUIRE(count >= 0);
+    std::vector<Job> all;
+    for (int i = 0; i < count; ++i) all.push_back({jobs[i].id, jobs[i].state});
+    cupsFreeJobs(count, jobs);
+    return all;
 }
+
+int JobCount() { return static_cast<int>(Jobs().size()); }
 
 // The id of the newest job the server knows of.
 int LastJobId() {
-    const std::string listing = Output("lpstat -W all -o 2>/dev/null | sed -n 's/^[^ ]*-\\([0-9]*\\) .*/\\1/p'");
     int last = 0;
-    for (size_t at = 0; at < listing.size();) {
-        const size_t end = listing.find('\n', at);
-        last = std::max(last, std::atoi(listing.substr(at, end - at).c_str()));
-        at = end == std::string::npos ? listing.size() : end + 1;
-    }
+    for (const Job& job : Jobs()) last = std::max(last, job.id);
     return last;
 }
 
 // The states of the jobs the server has had since the one with this id.
 std::vector<ipp_jstate_t> JobsSince(int lastId) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
     std::vector<ipp_jstate_t> states;
-    for (int i = 0; i < count; ++i)
-        if (jobs[i].id > lastId) states.push_back(jobs[i].state);
-    cupsFreeJobs(count, jobs);
+    for (const Job& job : Jobs())
+        if (job.id > lastId) states.push_back(job.state);
     return states;
 }
 
