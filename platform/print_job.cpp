@@ -54,6 +54,11 @@ int PrintProgress::Permille() const {
 
 void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
     PrintProgress progress;
+    running_ = &progress;
+    struct Done {
+        PrintProgress*& running;
+        ~Done() { running = nullptr; }
+    } done{running_};
     std::atomic<bool> ended{false};
     std::exception_ptr error;
     PrintJobThread thread([&] {

@@ -75,8 +75,16 @@ public:
     // raised is raised again here, on the caller's thread.
     void Run(const std::function<void(PrintProgress&)>& work);
 
+    // Cancels the work under way, if any, as the program ends: on the
+    // caller's thread, while Run waits, so that the work stops at its next
+    // piece even if the wait takes a while to return.
+    void CancelRunning() {
+        if (running_ != nullptr) running_->Cancel();
+    }
+
 private:
     ProgressWindow& window_;
+    PrintProgress* running_ = nullptr;
 };
 
 }  // namespace quarvel::platform

@@ -128,7 +128,10 @@ void QtDesktop::PutOnClipboard(std::string_view text) {
 
 std::unique_ptr<Printer> QtDesktop::OpenDefaultPrinter() { return DefaultQtPrinter(printJob_); }
 
-void QtDesktop::EndEventLoop() { QCoreApplication::exit(0); }
+void QtDesktop::EndEventLoop() {
+    printJob_.CancelRunning();
+    QCoreApplication::exit(0);
+}
 
 void QtDesktop::SetMainWidget(QWidget* main) {
     mainWidget_ = main;

@@ -99,7 +99,10 @@ void Win32Desktop::PutOnClipboard(std::string_view text) { SetClipboardUnicodeTe
 
 std::unique_ptr<Printer> Win32Desktop::OpenDefaultPrinter() { return DefaultGdiPrinter(printJob_); }
 
-void Win32Desktop::EndEventLoop() { PostQuitMessage(0); }
+void Win32Desktop::EndEventLoop() {
+    printJob_.CancelRunning();
+    PostQuitMessage(0);
+}
 
 int Win32Desktop::RunEventLoop(Window& mainWindow) {
     main_ = &static_cast<Win32Window&>(mainWindow);
