@@ -214,6 +214,20 @@ std::vector<ipp_jstate_t> JobsSince(int lastId) {
     return states;
 }
 
+// Waits, up to half a minute, until each job since the one with this id has
+// been cancelled, aborted or printed.
+void WaitUntilSettled(int lastId) {
+    const auto settled = [](ipp_jstate_t state) {
+        return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_COMPLETED;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<ipp_jstate_t> states = JobsSince(lastId);
+        if (!states.empty() && std::all_of(states.begin(), states.end(), settled)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // No job since the one with this id will print: there is none, or each one
 // was cancelled, or aborted (a document the server never got whole).
 bool NothingPrintsSince(int lastId) {
@@ -789,6 +803,9 @@ TEST_CASE("printing: the program ending during a long job ends it at once, and n
         endedAt = ms;
         main.desktop.EndProgram();  // as Quit or closing the main window does
         sendingGate.Open();
+        // The main thread slow to come back to the job's wait, as on a busy
+        // machine: the job has gone its way before it does.
+        WaitUntilSettled(job.lastJob);
     });
     // Printed from the program's own event loop, as a user prints.
     QTimer::singleShot(0, [&] { took = watch.Print(main); });
