@@ -89,11 +89,8 @@ std::unique_ptr<Window> QtDesktop::MakeWindow(const WindowSpec& spec, Handlers h
 }
 
 void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
-    // Over the window the user works in; not over a box that has closed,
-    // which Qt may still count active on Wayland, and which is destroyed
-    // later with what it holds (Retire).
-    QWidget* parent = QApplication::activeWindow();
-    if (parent == nullptr || !parent->isVisible() || IsHiding(*parent)) parent = mainWidget_;
+    QWidget* parent = WorkingWindow();
+    if (parent == nullptr) parent = mainWidget_;
     auto box = std::make_unique<HidesAfterLastFrame<QMessageBox>>(parent);
     box->setTextFormat(Qt::PlainText);
     box->setIcon(QMessageBox::NoIcon);

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_hide_after_frame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -83,5 +84,11 @@ void Retire(std::unique_ptr<QWidget> window) {
 }
 
 bool IsHiding(const QWidget& window) { return Hiding().contains(&window); }
+
+QWidget* WorkingWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || !active->isVisible() || IsHiding(*active)) return nullptr;
+    return active;
+}
 
 }  // namespace quarvel::platform::qt

@@ -30,6 +30,12 @@ void Retire(std::unique_ptr<QWidget> window);
 // user's keys (a box closing is no box in front, qt_key_catcher.h).
 bool IsHiding(const QWidget& window);
 
+// The window the user works in, for a new box or print window to open over:
+// the active one, unless it has closed or is closing (Qt may still count a
+// closed box active on Wayland, and a retired box is destroyed later with
+// what it holds); nullptr if none.
+QWidget* WorkingWindow();
+
 // A window of Qt's that hides so, however it is hidden: by hide() or close(),
 // by a box's button, or by a progress dialog that has reached its end.
 template <typename Window>

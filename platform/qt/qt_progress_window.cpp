@@ -1,6 +1,5 @@
 #include "platform/qt/qt_progress_window.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -17,9 +16,7 @@ namespace quarvel::platform::qt {
 
 void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool()>& ended) {
     if (ended()) return;
-    // The window the user works in (not one that has closed, see ShowMessageBox).
-    QWidget* before = QApplication::activeWindow();
-    if (before != nullptr && (!before->isVisible() || IsHiding(*before))) before = nullptr;
+    QWidget* const before = WorkingWindow();
     auto owned = std::make_unique<HidesAfterLastFrame<QProgressDialog>>(before);
     auto& dialog = *owned;
     dialog.setWindowTitle(ToQString(kProgramTitle));
