@@ -70,7 +70,7 @@ function(quarvel_test name)
     set(environment
         "HOME=${home}" "XDG_RUNTIME_DIR=${home}/runtime"
         "LSAN_OPTIONS=suppressions=${suppressions}:print_suppressions=0:fast_unwind_on_malloc=0"
-        "ASAN_OPTIONS=intercept_tls_get_addr=0")
+        "ASAN_OPTIONS=intercept_tls_get_addr=0:handle_abort=1")
     list(APPEND environment ${test_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${test_TIMEOUT} ENVIRONMENT "${environment}" SKIP_RETURN_CODE 77)
     if(test_FIXTURES)

@@ -24,9 +24,9 @@ source "$here/../shared/desktop_test.sh"
 session=$(temporary_folder)/wine
 stop_session() { bash "$here/wine_session.sh" stop "$session" >/dev/null 2>&1 || true; }
 code=0
-bash "$here/wine_session.sh" start "$session" "$arch" >/dev/null || code=$?
+said=$(bash "$here/wine_session.sh" start "$session" "$arch") || code=$?
 if [ "$code" -eq 77 ]; then echo "skipped: $(cat "$session/skip")"; stop_session; exit 77; fi
-[ "$code" -eq 0 ] || { stop_session; fail "no Wine session"; }
+[ "$code" -eq 0 ] || { stop_session; fail "no Wine session: $said"; }
 # shellcheck disable=SC1091
 source "$session/env"
 patience=${QUARVEL_TEST_PATIENCE:-1}

@@ -104,11 +104,19 @@ ENV
 source "$dir/env"
 # No window manager here: unmanaged windows spare Wine its wait on each one.
 # The first program run in a fresh prefix makes it, and waits for that.
-"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$dir/wineboot.log" 2>&1
+# What Wine said goes with a failure: stop removes the folder and its log.
+if ! "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$dir/wineboot.log" 2>&1; then
+    echo "FAIL: Wine did not set up the prefix ($WINE reg add): $(tail -n 5 "$dir/wineboot.log")"
+    exit 1
+fi
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
 "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
-"$WINESERVER" -p </dev/null >/dev/null 2>&1
+# (Its output to a file: the server it starts keeps what it was given open.)
+if ! "$WINESERVER" -p </dev/null >"$dir/wineserver.log" 2>&1; then
+    echo "FAIL: the Wine server did not start ($WINESERVER -p): $(tail -n 5 "$dir/wineserver.log")"
+    exit 1
+fi
 if [ -n "$emulated" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
     echo "FAIL: the prefix has no 32-bit half: Wine's 32-bit set-up did not run under emulation ($dir/wineboot.log)"
     exit 1
