@@ -21,19 +21,27 @@ QSet<const QWidget*>& Hiding() {
     return hiding;
 }
 
-// Qt sends a window the update it asks for only once no frame of the
-// window's waits for the compositor's answer: the window is hidden right
-// there, before anything can paint a new frame.
+// Qt sends a window the update it asks for once the compositor has answered
+// for a frame of the window's. Qt 6.4.2 may send it for the answer to an
+// earlier frame while the answer for the last one is still being taken on
+// its own thread. So the first update asks for one more, with the window
+// painting nothing in between (HideAfterLastFrame): that one comes only once
+// no frame of the window's waits for its answer, and the window is hidden
+// right there.
 class HideOnUpdate final : public QObject {
 public:
-    HideOnUpdate(const std::function<void()>& hide, QEventLoop& loop) : hide_(hide), loop_(loop) {}
+    HideOnUpdate(QWindow& window, const std::function<void()>& hide, QEventLoop& loop)
+        : window_(window), hide_(hide), loop_(loop) {}
 
     bool Hidden() const { return hidden_; }
 
 protected:
     bool eventFilter(QObject* /*receiver*/, QEvent* event) override {
         if (event->type() != QEvent::UpdateRequest) return false;
-        if (!hidden_) {
+        if (!askedAgain_) {
+            askedAgain_ = true;
+            window_.requestUpdate();
+        } else if (!hidden_) {
             hidden_ = true;
             hide_();
             loop_.quit();
@@ -42,8 +50,10 @@ protected:
     }
 
 private:
+    QWindow& window_;
     const std::function<void()>& hide_;
     QEventLoop& loop_;
+    bool askedAgain_ = false;
     bool hidden_ = false;
 };
 
@@ -58,8 +68,12 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
         return;
     }
     Hiding().insert(&window);
+    // Nothing of the window is painted while it waits: each frame would have
+    // an answer of its own to wait for (Qt paints a window at once, for one,
+    // when the compositor has just changed its size or state).
+    window.setUpdatesEnabled(false);
     QEventLoop loop;
-    HideOnUpdate catcher(hide, loop);
+    HideOnUpdate catcher(*handle, hide, loop);
     handle->installEventFilter(&catcher);
     QTimer::singleShot(kLongestWaitMs, &loop, &QEventLoop::quit);
     handle->requestUpdate();
@@ -67,6 +81,7 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     handle->removeEventFilter(&catcher);
     if (!catcher.Hidden()) hide();
+    window.setUpdatesEnabled(true);
     Hiding().remove(&window);
 }
 

@@ -15,7 +15,9 @@ namespace quarvel::platform::qt {
 // met it now and then. Off Wayland, and for a window not shown, `hide` runs
 // at once; on Wayland the wait is a frame, two seconds at the most where the
 // compositor sends no answer (for a window it does not show; a busy machine
-// can take longer than a quarter of a second over an answer). What the user
+// can take longer than a quarter of a second over an answer). The window
+// paints nothing meanwhile, and Qt's word that an answer has come is taken
+// twice, the first word being possibly for an earlier frame. What the user
 // types meanwhile waits, in order, for after the hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
 

@@ -7,7 +7,9 @@
 # typed right behind a Return, while its box waits to hide, ends it.
 # Qt 6.4.2's Wayland plugin, Debian 12's, freed that answer on its own
 # thread and again on the main one when a window was hidden meanwhile; a
-# program that hides its boxes at once crashes in most runs of this test.
+# program that hides its boxes at once crashes in most runs of this test,
+# and one that hides them on Qt's first update after a frame now and then,
+# in the sanitizer build on a busy machine.
 # Usage: boxes_on_wayland.sh QUARVEL SAMPLES_FOLDER STAND_IN
 set -euo pipefail
 quarvel=$(realpath "$1")
@@ -19,7 +21,10 @@ source "$here/../clipboard/sway_session.sh"
 trap 'keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 fail() {
     echo "FAIL: $*" >&2
-    [ -f "${log:-}" ] && grep -av '^\[' "$log" | grep -v slow_frame_answer | tail -n 5 >&2
+    # What the program said, past the Wayland log and the callbacks held: a
+    # sanitizer's report of an abort, the stand-in's word of a callback
+    # destroyed twice.
+    [ -f "${log:-}" ] && grep -av '^\[' "$log" | grep -v 'a frame callback held' | tail -n 40 >&2
     exit 1
 }
 
