@@ -21,10 +21,11 @@ source "$here/../clipboard/sway_session.sh"
 trap 'keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 fail() {
     echo "FAIL: $*" >&2
-    # What the program said, past the Wayland log and the callbacks held: a
-    # sanitizer's report of an abort, the stand-in's word of a callback
-    # destroyed twice.
-    [ -f "${log:-}" ] && grep -av '^\[' "$log" | grep -v 'a frame callback held' | tail -n 40 >&2
+    # What the program said, past the Wayland log and the callbacks held: the
+    # stand-in's word of a callback destroyed twice, an assertion, the top
+    # 30 frames of each stack in a sanitizer's report.
+    [ -f "${log:-}" ] && grep -av '^\[' "$log" | grep -v 'a frame callback held' |
+        grep -av '^    #\([3-9][0-9]\|[1-9][0-9][0-9]\) ' | tail -n 60 >&2
     exit 1
 }
 
