@@ -144,9 +144,11 @@ text_box_shows() {
     wait_for shows
 }
 
+# The program started as $qpid ends, within 10 seconds (times the patience),
+# with exit status 0.
 expect_exit_0() {
     local code=0
-    timeout 10 tail --pid="$qpid" -f /dev/null || fail "the program did not end"
+    timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null || fail "the program did not end"
     wait "$qpid" || code=$?
     [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 }
