@@ -293,6 +293,15 @@ if [ -n "${CUPS_SERVER:-}" ]; then
     keys -k space
     wait_for no_window_named Form2 || fail "natively, Close did not hide the About window"
     echo "ok: natively, About opens the About window and Close hides it"
+    # Opened again (the About button has the focus back): a window that
+    # waited to hide paints again, or the compositor never shows it.
+    wait_for window_focused Quarvel || fail "the main window does not have the keyboard focus after About"
+    keys -k space
+    wait_for window_named Form2 || { screenshot "$out/wayland-no-about-again.png"; fail "natively, About did not open the About window a second time"; }
+    wait_for window_focused Form2 || fail "the About window opened again does not have the keyboard focus"
+    keys -k space
+    wait_for no_window_named Form2 || fail "natively, Close did not hide the About window opened again"
+    echo "ok: natively, About opens the About window again after Close"
     screenshot "$out/wayland-main.png"
     quit_native
     as_user wl-copy 'another program'
