@@ -41,7 +41,7 @@ FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return NotOpened(name, errno);
     const Descriptor closer{fd};
-    struct stat status {};
+    struct stat status = {};
     if (fstat(fd, &status) != 0) return {FileKind::Unknown, 0, {}, "cannot be examined: " + Reason(errno)};
     if (S_ISDIR(status.st_mode)) return {FileKind::Folder, 0, {}, {}};
     if (!S_ISREG(status.st_mode)) return {FileKind::Other, 0, {}, {}};

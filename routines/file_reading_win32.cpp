@@ -33,7 +33,7 @@ std::string Utf8(const wchar_t* text) {
 
 FileKind ProbeFile(std::string_view name) {
     const std::wstring wide(name.begin(), name.end());  // catalogue names are plain ASCII
-    struct _stat64 status {};
+    struct _stat64 status = {};
     errno = 0;
     if (_wstat64(wide.c_str(), &status) != 0) return errno == ENOENT ? FileKind::Missing : FileKind::Unknown;
     if ((status.st_mode & _S_IFMT) == _S_IFDIR) return FileKind::Folder;
@@ -47,7 +47,7 @@ FileContents ReadRegularFile(std::string_view name, std::uintmax_t maxBytes) {
     const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) return NotOpened(name, errno);
     const Descriptor closer{fd};
-    struct _stat64 status {};
+    struct _stat64 status = {};
     if (_fstat64(fd, &status) != 0) return {FileKind::Unknown, 0, {}, "cannot be examined: " + Reason(errno)};
     if ((status.st_mode & _S_IFMT) == _S_IFDIR) return {FileKind::Folder, 0, {}, {}};
     if ((status.st_mode & _S_IFMT) != _S_IFREG) return {FileKind::Other, 0, {}, {}};

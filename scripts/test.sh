@@ -1,22 +1,47 @@
 #!/usr/bin/env bash
 # Checks that the code is formatted (.clang-format), then builds Quarvel and
-# runs every test: in the normal build, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the fuzzers, each for a bounded time; and the
+# runs every test, on Debian 12 and on Debian 13: in the normal build, and
+# with AddressSanitizer and UndefinedBehaviorSanitizer; the fuzzers, each for a bounded time; and the
 # Windows program: the shipped 32-bit build under Wine's 32-bit loader
 # (under emulation, or skipped with the reason, on a machine that cannot run
 # 32-bit code), and the 64-bit build of the same source under the 64-bit
 # loader, which runs where the 32-bit one cannot.
-#   bash scripts/test.sh        everything
-#   bash scripts/test.sh fast   the quick loop: the normal build, and only the
-#                               tests that need no X server, print server,
-#                               compositor or Wine (the label "fast")
+#   bash scripts/test.sh            everything, on this machine; and on a
+#                                   Debian 12 machine again in a Debian 13
+#                                   root (scripts/debian13.sh)
+#   bash scripts/test.sh here       everything, on this machine alone
+#   bash scripts/test.sh debian13   everything, in the Debian 13 root alone
+#                                   (on Debian 13 itself: here)
+#   bash scripts/test.sh fast       the quick loop: the normal build, and only the
+#                                   tests that need no X server, print server,
+#                                   compositor or Wine (the label "fast")
 # Every build uses all of the machine's cores, and CTest runs as many tests at
 # once. The builds come first, one after another; then the stages' tests run
 # side by side, each stage's output shown whole as it ends, and the time each
 # stage took at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+what=${1:-all}
+case "$what" in
+    all | here | debian13 | fast) ;;
+    *) echo "usage: $0 [here|debian13|fast]" >&2; exit 2 ;;
+esac
+[ "$release" = trixie ] && [ "$what" = debian13 ] && what=here
 bash scripts/deps.sh test
+if [ "$what" = debian13 ] || { [ "$what" = all ] && [ "$release" = bookworm ]; }; then
+    code=0
+    if [ "$what" = all ]; then
+        echo "##### Debian 12, on this machine"
+        bash scripts/test.sh here || code=$?
+    fi
+    echo "##### Debian 13, in its root (scripts/debian13.sh)"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" bash scripts/debian13.sh bash scripts/test.sh here || code=$?
+    [ "$code" -eq 0 ] || echo "FAILED: see the stages above" >&2
+    exit "$code"
+fi
 cores=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=$cores
 
@@ -24,7 +49,7 @@ echo "=== formatting (clang-format)"
 git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run --Werror ||
     { echo "Not formatted: run clang-format -i on the files above." >&2; exit 1; }
 
-if [ "${1:-}" = fast ]; then
+if [ "$what" = fast ]; then
     echo "=== default build, the fast tests"
     cmake --preset default -DQUARVEL_TESTS=ON >/dev/null
     cmake --build --preset default

@@ -114,8 +114,8 @@ void CancelOnceAnswering(std::string printer, int job) {
             std::unique_ptr<http_t, HttpClose> http(
                 httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 1000, nullptr));
             if (http) {
-                httpSetTimeout(
-                    http.get(), 1, [](http_t*, void*) { return 0; }, nullptr);
+                const auto giveUpOnTimeout = [](http_t*, void*) { return 0; };
+                httpSetTimeout(http.get(), 1, giveUpOnTimeout, nullptr);
                 if (cupsCancelJob2(http.get(), printer.c_str(), job, 0) == IPP_STATUS_OK) return;
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -7,6 +7,10 @@
 
 #include "platform/qt/qt_hide_after_frame.h"
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QtWidgets/private/qapplication_p.h>
+#endif
+
 namespace quarvel::platform::qt {
 namespace {
 
@@ -46,6 +50,17 @@ private:
 };
 
 }  // namespace
+
+// Qt 6.5 made this call its own: QWidget::activateWindow, which it offers
+// instead, only asks the window system, and the window becomes active once
+// that has answered, after the key given now.
+void MakeActiveWindow(QWidget* window) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    QApplication::setActiveWindow(window);
+#else
+    QApplicationPrivate::setActiveWindow(window);
+#endif
+}
 
 KeyCatcher::KeyCatcher(std::function<bool()> acting) : acting_(std::move(acting)) {
     step_.setSingleShot(true);
@@ -119,7 +134,7 @@ QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
         if (typedTo != nullptr && each->windowHandle() == typedTo && each->isVisible()) window = each;
     }
     if (window == nullptr || !window->isVisible()) return nullptr;
-    QApplication::setActiveWindow(window);
+    MakeActiveWindow(window);
     return window->focusWidget() != nullptr ? window->focusWidget() : window;
 }
 

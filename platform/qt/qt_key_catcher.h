@@ -14,6 +14,10 @@ class QKeyEvent;
 
 namespace quarvel::platform::qt {
 
+// Makes `window` Qt's active window at once, the one whose access keys
+// answer, whatever the window system has said so far.
+void MakeActiveWindow(QWidget* window);
+
 // How Qt catches, gives again and times the keys held while an action runs
 // (platform/held_keys.h, the rule). Keys are caught where the window system
 // delivers them, at a window's QWindow, before any widget sees them or Qt

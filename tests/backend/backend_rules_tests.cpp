@@ -176,19 +176,19 @@ TEST_CASE("a window takes handlers only for controls that click, and says which 
 // does not compile.
 template <class Kind>
 constexpr bool kHasText = requires(Kind& control) {
-    control.Text();
+    control.Text();  // reads its whole text
 };
 template <class Kind>
 constexpr bool kTakesText = requires(Kind& control) {
-    control.SetText("");
+    control.SetText("");  // has its whole text set
 };
 template <class Kind>
 constexpr bool kHasSelection = requires(Kind& control) {
-    control.SetSelection(0, 1);
+    control.SetSelection(0, 1);  // has a selection set
 };
 template <class Kind>
 constexpr bool kHasCaption = requires(Kind& control) {
-    control.SetCaption("");
+    control.SetCaption("");  // has its caption set
 };
 static_assert(kHasText<quarvel::platform::TextBox> && kTakesText<quarvel::platform::TextBox> &&
               kHasSelection<quarvel::platform::TextBox>);

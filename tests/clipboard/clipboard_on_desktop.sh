@@ -118,7 +118,7 @@ types_are() {
 # log: a window of this title asked for, the keyboard given to a window.
 log="$run/quarvel.log"
 titled() { grep -qF "set_title(\"$1\")" "$log"; }
-keyboard_entered() { [ "$(grep -cE 'wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface' "$log")" -ge "$1" ]; }
+keyboard_entered() { [ "$(python3 "$here/../shared/wayland_log.py" entered "$log")" -ge "$1" ]; }
 
 (cd "$work" && as_user_exec WAYLAND_DEBUG=1 QT_QPA_PLATFORM=wayland "$bin/quarvel" 2>"$log") &
 qpid=$!

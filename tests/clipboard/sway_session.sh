@@ -151,31 +151,7 @@ keys() { as_user wtype -s 400 "$@"; }
 # then. (A modifier comes as the keyboard's state, not as a key; keys held
 # while the focus moves come with the focus: only the presses of keys are
 # counted.)
-presses_come() {
-    [ -f "${log:-}" ] || { echo 0; return 0; }
-    python3 - "$log" <<'PY'
-import re, sys
-created = re.compile(r"-> wl_compositor@\d+\.create_surface\(new id wl_surface@(\d+)\)")
-destroyed = re.compile(r"-> wl_surface@(\d+)\.destroy\(\)")
-enter = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),")
-leave = re.compile(r"wl_keyboard@\d+\.leave\(")
-press = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
-gone, focus, came = set(), None, 0
-with open(sys.argv[1], errors="replace") as log:
-    for line in log:
-        if m := created.search(line):
-            gone.discard(m[1])
-        elif m := destroyed.search(line):
-            gone.add(m[1])
-        elif m := enter.search(line):
-            focus = m[1]
-        elif leave.search(line):
-            focus = None
-        elif press.search(line) and focus is not None and focus not in gone:
-            came += 1
-print(came)
-PY
-}
+presses_come() { python3 "$(dirname "${BASH_SOURCE[0]}")/../shared/wayland_log.py" presses "${log:-}"; }
 # rest_of N WTYPE_ARGS: the arguments that type what follows the first N presses.
 rest_of() {
     python3 - "$@" <<'PY'

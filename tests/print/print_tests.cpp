@@ -746,7 +746,8 @@ TEST_CASE(
                 QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
             } else if (c.escape) {
                 // A user looks at the dialog first: it has the keyboard.
-                QApplication::setActiveWindow(dialog);
+                dialog->activateWindow();
+                CHECK(QTest::qWaitForWindowActive(dialog));
                 QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
             } else {
                 ClickCancel(dialog);

@@ -379,7 +379,7 @@ TEST_CASE("a file that says it is empty but holds text is read to its end") {
     namespace fs = std::filesystem;
     TempFolder folder;
     fs::create_symlink("/proc/version", "rand.txt");
-    struct stat status {};
+    struct stat status = {};
     REQUIRE(stat("rand.txt", &status) == 0);
     REQUIRE(status.st_size == 0);  // the system's own files say 0
     std::ifstream file("/proc/version", std::ios::binary);

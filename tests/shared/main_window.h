@@ -87,7 +87,7 @@ struct MainWindow {
         rouTxt = Control<QPlainTextEdit>("rouTxt");
         desktop.SetMainWidget(widget);
         form.Window().Show();
-        QApplication::setActiveWindow(widget);
+        widget->activateWindow();
         REQUIRE(QTest::qWaitForWindowActive(widget));
     }
 

@@ -1,16 +1,12 @@
 #!/usr/bin/env bash
-# Runs the driver with the Wine session's screen set to another DPI, and puts
-# it back after: at_dpi.sh WINE_DIR DPI DRIVER ARGS...
+# Runs the driver in a Wine session made at another DPI (wine_session.sh
+# start DIR ARCH DPI), and checks that the program saw its screen at that DPI:
+#   at_dpi.sh WINE_DIR DPI DRIVER ARGS...
 set -euo pipefail
 wine_dir=$1 dpi=$2
 shift 2
 here=$(dirname "$0")
 if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
-set_dpi() {
-    bash "$here/wine.sh" "$wine_dir" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
-}
-trap 'set_dpi 96' EXIT
-set_dpi "$dpi"
 output=$(bash "$here/wine.sh" "$wine_dir" --expect '^[0-9]+ passed, 0 failed$' "$@") && code=0 || code=$?
 echo "$output"
 # grep reads the output to its end: one that stopped at the first match (-q)

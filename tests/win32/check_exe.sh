@@ -14,10 +14,10 @@ check() { if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((fa
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-kind=$(file -b "$exe")
+kind=$(python3 "$(dirname "$0")/pe_header.py" "$exe")
 case "$arch" in
-    i386) check "a 32-bit GUI program for Intel 386 ($kind)" '[[ "$kind" == "PE32 executable (GUI) Intel 80386"* ]]' ;;
-    x86-64) check "a 64-bit GUI program for x86-64 ($kind)" '[[ "$kind" == "PE32+ executable (GUI) x86-64"* ]]' ;;
+    i386) check "a 32-bit GUI program for Intel 386 ($kind)" '[ "$kind" = "PE32 i386 GUI" ]' ;;
+    x86-64) check "a 64-bit GUI program for x86-64 ($kind)" '[ "$kind" = "PE32+ x86-64 GUI" ]' ;;
 esac
 
 imports=$(objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')

@@ -11,7 +11,7 @@ program=$(realpath "$1")
 runs=${2:-8}
 here=$(cd "$(dirname "$0")" && pwd)
 arch=x86-64
-file "$program" | grep -q 'PE32 ' && arch=i386
+[[ "$(python3 "$here/pe_header.py" "$program")" == "PE32 "* ]] && arch=i386
 source "$here/../shared/desktop_test.sh"
 session=$(temporary_folder)/wine
 trap 'bash "$here/wine_session.sh" stop "$session" >/dev/null 2>&1 || true; cleanup' EXIT

@@ -2,8 +2,12 @@
 # A private X server and a fresh Wine prefix for the Windows tests: 32-bit,
 # run by Wine's 32-bit loader, for the shipped 32-bit program; or 64-bit, run
 # by the 64-bit loader, for the 64-bit build of the same source.
-#   wine_session.sh start DIR i386|x86-64   writes DIR/env, which wine.sh reads
-#   wine_session.sh stop DIR                stops the Wine server and the X server, removes DIR
+#   wine_session.sh start DIR i386|x86-64 [DPI]   writes DIR/env, which wine.sh reads
+#   wine_session.sh stop DIR                      stops every process of the session, removes DIR
+# DPI: the screen's, 96 by default. Wine reads it as its server and desktop
+# start (Wine 10 takes no change to it within a running session), so it is
+# written into the prefix before the session's server starts: a session
+# keeps its DPI, and a test at another DPI has a session of its own.
 # Where this machine's kernel cannot run 32-bit code (the 32-bit loader fails
 # with "Exec format error"), the 32-bit session runs it under emulation, in a
 # namespace of its own (i386_emulation.sh). Its prefix is then a 64-bit one
@@ -20,10 +24,25 @@ dir=$(realpath -m "$2")
 case "${3:-}" in
     i386) loader=/usr/lib/wine/wine arch=win32 package=wine32:i386 ;;
     x86-64) loader=/usr/lib/wine/wine64 arch=win64 package=wine64 ;;
-    *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64" >&2; exit 2; } ;;
+    *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64 [DPI]" >&2; exit 2; } ;;
 esac
+dpi=${4:-96}
 here=$(dirname "$0")
 wineserver=/usr/lib/wine/wineserver
+
+# The Wine processes of the session: Wine's loaders (or, under emulation,
+# qemu running them) whose environment names its prefix. Wine's own services,
+# explorer.exe and the rest, outlive the programs that started them, and even
+# the server's end, a while.
+session_processes() {
+    local each program
+    for each in /proc/[0-9]*; do
+        program=$(readlink "$each/exe" 2>/dev/null) || continue
+        case "${program##*/}" in wine* | qemu-i386*) ;; *) continue ;; esac
+        tr '\0' '\n' <"$each/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${each#/proc/}"
+    done
+    return 0
+}
 
 stop() {
     [ -d "$dir" ] || return 0
@@ -31,6 +50,10 @@ stop() {
         # shellcheck disable=SC1091
         source "$dir/env"
         "$WINESERVER" -k 2>/dev/null || true
+        # The server's end ends its clients; whatever is left is ended here,
+        # and waited for, so that nothing of the session outlives its stop.
+        for _ in $(seq 50); do [ -z "$(session_processes)" ] && break; sleep 0.1; done
+        session_processes | xargs -r kill -KILL 2>/dev/null || true
         [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
     fi
     bash "$here/i386_emulation.sh" stop "$dir"
@@ -40,7 +63,7 @@ stop() {
 case "$command" in
     stop) stop; exit 0 ;;
     start) ;;
-    *) echo "usage: $0 start|stop DIR [i386|x86-64]" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop DIR [i386|x86-64 [DPI]]" >&2; exit 2 ;;
 esac
 
 stop
@@ -109,6 +132,13 @@ if ! "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/nu
     echo "FAIL: Wine did not set up the prefix ($WINE reg add): $(tail -n 5 "$dir/wineboot.log")"
     exit 1
 fi
+# The screen's DPI, where Wine 8 and Wine 10 each read it.
+for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    if ! "$WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >>"$dir/wineboot.log" 2>&1; then
+        echo "FAIL: Wine did not take the DPI ($WINE reg add $key): $(tail -n 5 "$dir/wineboot.log")"
+        exit 1
+    fi
+done
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
 "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
@@ -121,4 +151,4 @@ if [ -n "$emulated" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.d
     echo "FAIL: the prefix has no 32-bit half: Wine's 32-bit set-up did not run under emulation ($dir/wineboot.log)"
     exit 1
 fi
-echo "ok: a $arch Wine prefix on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"
+echo "ok: a $arch Wine prefix at $dpi DPI on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"

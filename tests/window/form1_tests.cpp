@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "platform/qt/qt_key_catcher.h"
 
 using namespace std::string_literals;
 
@@ -456,7 +457,7 @@ TEST_CASE("a key typed to the text box's menu before Qt has caught up with it ac
         if (QWidget* menu = QApplication::activePopupWidget(); menu != nullptr) menu->close();
     });
     openMenu();
-    QApplication::setActiveWindow(main.widget);  // as a key held meanwhile made it
+    quarvel::platform::qt::MakeActiveWindow(main.widget);  // as a key held meanwhile made it
     bool strayKey = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -482,7 +483,7 @@ TEST_CASE("a key typed to About while an action runs acts in About once it has e
     REQUIRE(about != nullptr);
     // The main window has the focus again; Space is typed to About (to its
     // Close button) while the copy's confirmation is open.
-    QApplication::setActiveWindow(main.widget);
+    quarvel::platform::qt::MakeActiveWindow(main.widget);
     REQUIRE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main.widget; }, 10000));
     main.desktop.whileShowing = [&] { QTest::keyClick(about->windowHandle(), Qt::Key_Space); };
     main.Press("Command1");

@@ -23,7 +23,7 @@ fail() {
     echo "FAIL: $*" >&2
     # What reached the program last, from its own Wayland log; what shows
     # (a screenshot in the test's home folder).
-    [ -f "${log:-}" ] && grep -aE 'wl_keyboard@[0-9]+\.(key|enter|leave|modifiers)' "$log" | tail -n 16 >&2
+    [ -f "${log:-}" ] && python3 "$here/../shared/wayland_log.py" keys "$log" >&2
     [ -f "${log:-}" ] && grep -av '^\[' "$log" | tail -n 5 >&2
     [ -f "${log:-}" ] && grep -aoE 'set_title\("[^"]*"\)' "$log" | tr '\n' ' ' >&2
     echo "windows: $(swaymsg_tree | grep -o '"name": "[^"]*"' | tr '\n' ' ')" >&2
