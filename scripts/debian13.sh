@@ -33,9 +33,13 @@ if [ "${1:-}" = --inside ]; then
     mode=$1
     shift
     mounted=()
+    # A /tmp of this run's own, beside any other run's of the same checkout.
+    tmp=$(mktemp -d "$work/tmp.XXXXXX")
+    chmod 1777 "$tmp"
     unmount() {
         local i
         for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+        rm -rf "$tmp"
     }
     trap unmount EXIT
     bind() { mkdir -p "$2" && mount --bind "$1" "$2" && mounted+=("$2"); }
@@ -48,8 +52,7 @@ if [ "${1:-}" = --inside ]; then
     bind /dev/pts "$root/dev/pts"
     fresh tmpfs "$root/dev/shm"
     fresh tmpfs "$root/run"
-    rm -rf "$work/tmp" && mkdir -p "$work/tmp" && chmod 1777 "$work/tmp"
-    bind "$work/tmp" "$root/tmp"
+    bind "$tmp" "$root/tmp"
     if [ "$mode" = network ]; then
         cp /etc/resolv.conf "$root/etc/resolv.conf"
     else
@@ -62,10 +65,14 @@ if [ "${1:-}" = --inside ]; then
     # This shell is the first process of its own process namespace: any
     # process of the command still left is ended with it.
     left=()
+    # (A process that has ended but whose end this shell has not yet taken,
+    # a zombie, is not running.)
     for each in "$root"/proc/[0-9]*; do
         pid=${each##*/}
         [ "$pid" != 1 ] || continue
-        left+=("$pid $(cat "$each/cmdline" 2>/dev/null | tr '\0' ' ')")
+        state=$(sed 's/.*) //' "$each/stat" 2>/dev/null | cut -d' ' -f1) || continue
+        [ -n "$state" ] && [ "$state" != Z ] || continue
+        left+=("$pid $(tr '\0' ' ' <"$each/cmdline" 2>/dev/null)")
     done
     if [ "$mode" = isolated ] && [ ${#left[@]} -gt 0 ]; then
         echo "debian13.sh: processes left running after '$*' ended:" >&2

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QVersionNumber>
 #include <QWindow>
 #include <deque>
 
@@ -57,13 +58,24 @@ private:
     bool hidden_ = false;
 };
 
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+// Whether the Wayland plugin of the Qt the program runs with may free a
+// frame's answer twice. Measured with the boxes test on sway (six runs at
+// once, beside a full test run or stress-ng): with the wait taken away, Qt
+// 6.4.2 (Debian 12) ended the program in 3 to 8 runs of 30, in either
+// build; Qt 6.8.2 (Debian 13, sway 1.10) in none of 30 in the sanitizer
+// build and none of 30 in the normal one. The versions between were not
+// measured, and keep the wait.
+bool FreesAnswersTwice() {
+    static const bool frees = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+                              QVersionNumber::fromString(QLatin1String(qVersion())) < QVersionNumber(6, 8);
+    return frees;
+}
 
 }  // namespace
 
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
     QWindow* handle = window.windowHandle();
-    if (!OnWayland() || handle == nullptr || !window.isVisible()) {
+    if (!FreesAnswersTwice() || handle == nullptr || !window.isVisible()) {
         hide();
         return;
     }
@@ -86,7 +98,7 @@ void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide) {
 }
 
 void Retire(std::unique_ptr<QWidget> window) {
-    if (!OnWayland()) return;
+    if (!FreesAnswersTwice()) return;
     // The last few, the oldest destroyed as each comes: that thread is long
     // done with a window a dozen windows have hidden after. A window its
     // parent destroys meanwhile is forgotten.

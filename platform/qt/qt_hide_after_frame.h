@@ -8,24 +8,25 @@
 namespace quarvel::platform::qt {
 
 // Hides a window (`hide` does) once the compositor has answered for the last
-// frame it showed. Qt's Wayland plugin before 6.4.3, Debian 12's, takes that
-// answer on a thread of its own and frees it there, and a window hidden on
-// the main thread meanwhile frees it a second time: an assertion in
-// libwayland ends the program. A box closed by a Return typed as it opens
-// met it now and then. Off Wayland, and for a window not shown, `hide` runs
-// at once; on Wayland the wait is a frame, two seconds at the most where the
-// compositor sends no answer (for a window it does not show; a busy machine
-// can take longer than a quarter of a second over an answer). The window
-// paints nothing meanwhile, and Qt's word that an answer has come is taken
-// twice, the first word being possibly for an earlier frame. What the user
-// types meanwhile waits, in order, for after the hide.
+// frame it showed. Qt 6.4.2's Wayland plugin, Debian 12's, takes that answer on
+// a thread of its own and frees it there, and a window hidden on the main
+// thread meanwhile frees it a second time: an assertion in libwayland ends the
+// program. A box closed by a Return typed as it opens met it now and then. Qt
+// 6.8 no longer does (measured in qt_hide_after_frame.cpp): from 6.8 on, as off
+// Wayland and for a window not shown, `hide` runs at once; before, on Wayland,
+// the wait is a frame, two seconds at the most where the compositor sends no answer (for
+// a window it does not show; a busy machine can take longer than a quarter of a
+// second over an answer). The window paints nothing meanwhile, and Qt's word
+// that an answer has come is taken twice, the first word being possibly for an
+// earlier frame. What the user types meanwhile waits, in order, for after the
+// hide.
 void HideAfterLastFrame(QWidget& window, const std::function<void()>& hide);
 
-// Destroys a window that has hidden; on Wayland only once sixteen more have
-// come to be destroyed. Qt 6.4.2's Wayland thread may still be finishing
-// with the answer for the window's last frame, inside the window's own data,
-// when the main thread has hidden the window (a busy machine ended the
-// program so, in the window's freed mutex, with the next box destroyed).
+// Destroys a window that has hidden; on Wayland before Qt 6.8 only once sixteen
+// more have come to be destroyed. Qt 6.4.2's Wayland thread may still be
+// finishing with the answer for the window's last frame, inside the window's
+// own data, when the main thread has hidden the window (a busy machine ended
+// the program so, in the window's freed mutex, with the next box destroyed).
 void Retire(std::unique_ptr<QWidget> window);
 
 // Whether the window waits so to hide: it still shows, but is closed to the

@@ -686,6 +686,11 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("usage: driver QUARVEL.EXE windows|print|noprint\n");
         return 2;
     }
+    // The driver measures the program's windows in the screen's own pixels,
+    // as the program, aware of the DPI, lays them out: a program unaware of
+    // it is told 96 DPI and sees every other program's windows scaled to it
+    // (Wine 10 does as Windows does; Wine 8 told every program the screen's).
+    SetProcessDPIAware();
     const std::wstring exe = argv[1], scenario = argv[2];
     const std::wstring folder = TempFolder();
     for (const auto& file : kFiles)
