@@ -8,8 +8,28 @@ set(QUARVEL_APP_ID "example.drv.Quarvel")
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quarvel_cups LIBRARY DESTINATION ${QUARVEL_MODULE_DIR})
 install(TARGETS quarvel_clipboard_keeper RUNTIME DESTINATION ${QUARVEL_LIBEXEC_DIR})
-configure_file(${PROJECT_SOURCE_DIR}/resources/man/quarvel.1.in ${PROJECT_BINARY_DIR}/man/quarvel.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/man/quarvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page names the installed paths, so it too is finished at install
+# time: its facts now, its paths (kept as @MAN_...@ until then) once the
+# prefix is known.
+foreach(dir ROUTINESDIR BINDIR MODULEDIR LIBEXECDIR DATADIR)
+    set(MAN_${dir} "@MAN_${dir}@")
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/resources/man/quarvel.1.in ${PROJECT_BINARY_DIR}/man/quarvel.1.in @ONLY)
+install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    set(MAN_ROUTINESDIR \"\${prefix}/${CMAKE_INSTALL_DATADIR}/quarvel/routines\")
+    set(MAN_BINDIR \"\${prefix}/${CMAKE_INSTALL_BINDIR}\")
+    set(MAN_MODULEDIR \"\${prefix}/${QUARVEL_MODULE_DIR}\")
+    set(MAN_LIBEXECDIR \"\${prefix}/${QUARVEL_LIBEXEC_DIR}\")
+    set(MAN_DATADIR \"\${prefix}/${CMAKE_INSTALL_DATADIR}\")
+    # A hyphen in roff is a hyphen, not the minus sign a path holds.
+    foreach(dir ROUTINESDIR BINDIR MODULEDIR LIBEXECDIR DATADIR)
+        string(REPLACE \"-\" \"\\\\-\" MAN_\${dir} \"\${MAN_\${dir}}\")
+    endforeach()
+    configure_file(\"${PROJECT_BINARY_DIR}/man/quarvel.1.in\" \"${PROJECT_BINARY_DIR}/install/quarvel.1\" @ONLY)
+    file(INSTALL \"${PROJECT_BINARY_DIR}/install/quarvel.1\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+")
 
 # The routine files the catalogue names, and no other file of samples/.
 list(TRANSFORM QUARVEL_ROUTINE_FILES PREPEND ${PROJECT_SOURCE_DIR}/samples/ OUTPUT_VARIABLE routine_paths)

@@ -71,7 +71,9 @@ std::string LoadRoutineText(const RoutineEntry& entry) {
     const FileContents file = ReadRegularFile(entry.FileName, kMaxRoutineFileBytes);
     switch (file.kind) {
         case FileKind::Missing:
-            Fail(kFileNotFound, entry);
+            // Started elsewhere than in the routines' folder, the user is
+            // told where they are looked for, at the first pick.
+            Fail(kFileNotFound, entry, "(Quarvel reads the routines from the folder it was started in)");
         case FileKind::Regular:
             break;
         case FileKind::Folder:

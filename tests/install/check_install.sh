@@ -58,10 +58,28 @@ for frame in "0 32" "1 16"; do
 done
 echo "ok: the icons have their sizes, and 16 and 32 are the program's own"
 
-warnings=$(man --warnings -l "$stage/share/man/man1/quarvel.1" 2>&1 >/dev/null)
+# (Wide enough for the staging folder's long name, which a path of the page
+# holds and no line of 80 columns could: installed under /usr or /usr/local,
+# the same page fits in 80.)
+warnings=$(MANWIDTH=$((80 + ${#stage})) man --warnings -l "$stage/share/man/man1/quarvel.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | grep "takes no options" >/dev/null || fail "the manual page does not render"
 echo "ok: the manual page renders without a warning"
+
+# The page names the paths of the prefix it was installed under, and its
+# example, followed as written, starts in the installed routines.
+page=$(MANWIDTH=1000 man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | col -b)
+for path in "$stage/bin/quarvel" "$stage/share/quarvel/routines/" "$stage/$module_dir/libquarvel-cups.so" \
+    "$stage/$libexec_dir/quarvel-clipboard-keeper" "$stage/share/applications/$app.desktop"; do
+    grep -qF -- "$path" <<<"$page" || fail "the manual page does not name $path"
+done
+grep -q "/usr/" <<<"$page" && fail "installed under $stage, the manual page still names /usr: $(grep "/usr/" <<<"$page")"
+example=$(sed -n 's/^[[:space:]]*\(cd .*\) && quarvel$/\1/p' <<<"$page" | head -n1)
+[ "$example" = "cd $stage/share/quarvel/routines" ] || fail "the manual page's example is \"$example\""
+(eval "$example" && [ -f rand.txt ]) || fail "the manual page's example, \"$example\", does not reach the routines"
+"$stage/bin/quarvel" --help | grep -qxF "The installed ones are in $stage/share/quarvel/routines:" ||
+    fail "the installed program's --help does not name the installed routines: $("$stage/bin/quarvel" --help)"
+echo "ok: the manual page and --help name the installed paths, and the page's example starts in the installed routines"
 
 desktop-file-validate "$stage/share/applications/$app.desktop" || fail "desktop-file-validate rejects the entry"
 appstreamcli validate --no-net "$stage/share/metainfo/$app.metainfo.xml" ||
@@ -93,4 +111,4 @@ rm -f "$printed"
 xdotool key alt+q
 expect_exit_0
 echo "ok: the desktop entry's command, started in its folder, shows the routines and prints them"
-echo "5 passed, 0 failed"
+echo "6 passed, 0 failed"

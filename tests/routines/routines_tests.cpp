@@ -203,6 +203,14 @@ TEST_CASE("files are looked up by their exact name in the working directory only
     CHECK(e.Number() == 53);
 }
 
+TEST_CASE("a missing routine file's message says where the routines are read from") {
+    TempFolder folder;
+    const std::string description = LoadError(kRandom).Description();
+    const std::string said = "File not found: \"rand.txt\" in the folder \"" + folder.Path().string() +
+                             "\" (Quarvel reads the routines from the folder it was started in)";
+    CHECK(description == said);
+}
+
 // A routine file that cannot be read, made by each case in turn: the error's
 // number and words, naming the file and the folder, and said at once.
 struct UnreadableCase {
