@@ -86,6 +86,9 @@ struct WindowSpec {
     std::optional<Rgb> backColor;
     FrameStyle frame = FrameStyle::Sizable;
     WindowRole role = WindowRole::Frame;
+    // What a screen reader reads of the window as it opens, after its
+    // caption; empty for nothing more.
+    std::string accessibleDescription;
     std::string icon;  // the name of an icon resource; empty for none
     std::vector<ControlSpec> controls;
 

@@ -38,6 +38,7 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
     form_->setAccessibleName(ToQString(spec.caption));
+    form_->setAccessibleDescription(ToQString(spec.accessibleDescription));
     const QSize client(TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi));
     form_->resize(client);
     if (spec.frame == FrameStyle::FixedSingle) {

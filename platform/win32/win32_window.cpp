@@ -62,6 +62,9 @@ void Win32Window::Build(const WindowSpec& spec) {
     if (spec.role == WindowRole::Dialog && win32Desktop_.Names() != nullptr) {
         win32Desktop_.Names()->Role(hwnd_.get(), ROLE_SYSTEM_DIALOG);
     }
+    if (!spec.accessibleDescription.empty() && win32Desktop_.Names() != nullptr) {
+        win32Desktop_.Names()->Name(hwnd_.get(), spec.caption, spec.accessibleDescription);
+    }
 
     LOGBRUSH back{};
     GetObjectW(backBrush_, sizeof back, &back);

@@ -51,6 +51,8 @@ mark
 xdotool key Tab Tab space  # About
 credits="activated dialog Form2: Created by - Dravik | Special Thanks | Tessoly | All of the authors of there routines"
 wait_for heard_line "$credits" || fail "About does not open as a dialog with its credits: $(cat "$heard")"
+described="described dialog Form2: Created by - Dravik | Special Thanks | Tessoly | All of the authors of there routines"
+wait_for heard_line "$described" || fail "About does not offer all four credits as it opens: $(cat "$heard")"
 echo "ok: About opens as a dialog, its credits read with it"
 about=$(xdotool search --onlyvisible --name '^Form2$' | head -n1)
 xdotool windowfocus --sync "$about" key space  # Close, which has the focus

@@ -72,6 +72,9 @@ if about is not None:
     for caption in ("Created by - Dravik", "Special Thanks", "Tessoly", "All of the authors of there routines"):
         check(named(about, pyatspi.ROLE_LABEL, caption) is not None, "a label named \"%s\"" % caption)
     check(named(about, pyatspi.ROLE_PUSH_BUTTON, "Close") is not None, "a button named \"Close\"")
+    credits = "Created by - Dravik\nSpecial Thanks\nTessoly\nAll of the authors of there routines"
+    check(about.description == credits,
+          "the dialog's description is its four credits in order, read as it opens (%r)" % about.description)
     check(named(about, pyatspi.ROLE_IMAGE, "Banner") is not None, "the banner named \"Banner\"")
 
 named(main, pyatspi.ROLE_PUSH_BUTTON, "Quit").queryAction().doAction(0)

@@ -1,5 +1,7 @@
 #include "ui/about/form2.h"
 
+#include <variant>
+
 namespace quarvel {
 
 using platform::ControlSpec;
@@ -18,6 +20,7 @@ platform::WindowSpec MakeLayout() {
         .frame = platform::FrameStyle::FixedSingle,
         // A screen reader reads the credits as the window opens.
         .role = platform::WindowRole::Dialog,
+        .accessibleDescription = {},  // the credits, below
         .icon = "",
         .controls = {},
     };
@@ -40,6 +43,14 @@ platform::WindowSpec MakeLayout() {
     label("Label3", {1440, 2280, 4095, 255}, "Tessoly", calculator);
     label("Label4", {1320, 2760, 4215, 375}, "All of the authors of there routines", calculator);
     form.Add("Command1", platform::PushButtonKind{}, {2640, 3480, 1815, 495}, "Close");
+    // A screen reader reads a dialog's labels as it opens only as far as it
+    // takes them for one text: the window offers all four credits, in the
+    // table's order, so that every user hears whom the thanks are for.
+    for (const ControlSpec& control : form.controls) {
+        if (!std::holds_alternative<platform::LabelKind>(control.kind)) continue;
+        if (!form.accessibleDescription.empty()) form.accessibleDescription += '\n';
+        form.accessibleDescription += control.text;
+    }
     return form;
 }
 

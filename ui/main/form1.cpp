@@ -24,6 +24,7 @@ platform::WindowSpec MakeLayout() {
         .clientHeight = 6915,
         .backColor = platform::Rgb{192, 192, 192},
         .frame = platform::FrameStyle::Sizable,
+        .accessibleDescription = {},
         .icon = "quarvel.ico",
         .controls = {},
     };
