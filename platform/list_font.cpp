@@ -39,4 +39,10 @@ double FitListFont(double startPoints, const ListRoom& room, const std::function
     return points;
 }
 
+int WholeEntriesHeight(int placeHeight, int frame, int entryHeight) {
+    if (entryHeight <= 0) return placeHeight;
+    const int entries = std::max(1, (placeHeight - frame) / entryHeight);
+    return frame + entries * entryHeight;
+}
+
 }  // namespace quarvel::platform

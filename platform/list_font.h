@@ -31,4 +31,9 @@ inline constexpr double kSmallestListPoints = 6.0;
 // narrow for any readable size gets the smallest.
 double FitListFont(double startPoints, const ListRoom& room, const std::function<ListMeasure(double points)>& measure);
 
+// The list's height, frame included, that shows whole entries only, as a
+// Windows list box does by default: as many as its place in the table holds
+// (`placeHeight`, frame included), and at least one.
+int WholeEntriesHeight(int placeHeight, int frame, int entryHeight);
+
 }  // namespace quarvel::platform

@@ -82,6 +82,18 @@ TEST_CASE("desktop font: every caption, entry and label reads whole, and grows w
         CAPTURE(main.routines->item(row)->text().toStdString());
         CHECK(list.horizontalAdvance(main.routines->item(row)->text()) < main.routines->viewport()->width());
     }
+    // Whole entries only, none cut at the foot, in no more than the list's
+    // place in the table.
+    const int entryHeight = main.routines->sizeHintForRow(0);
+    const int shown = main.routines->viewport()->height();
+    CAPTURE(entryHeight);
+    CAPTURE(shown);
+    CHECK(shown >= entryHeight);
+    CHECK(shown % entryHeight == 0);
+    const auto& rows = layout.controls;
+    const auto place = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.name == "Routines"; });
+    REQUIRE(place != rows.end());
+    CHECK(main.routines->height() <= quarvel::platform::TwipsToPixels(place->bounds.height, dpi) + 1);
     const double listPoints = main.routines->font().pointSizeF();
     const QFont desktopFont = QApplication::font();
     QFont layoutFont = desktopFont;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main_window.h"
@@ -54,6 +55,17 @@ TEST_CASE("the main window is laid out as its table says, at 96 DPI") {
     for (const Expected& c : controls) {
         INFO(c.name);
         const QWidget* control = main.Control<QWidget>(c.name);
+        if (std::string_view(c.name) == "Routines") {
+            // The list shows whole entries only: as tall as those its place
+            // holds, less than one entry short of it.
+            const int entry = main.routines->sizeHintForRow(0);
+            CHECK(control->geometry().topLeft() == c.pixels.topLeft());
+            CHECK(control->width() == c.pixels.width());
+            CHECK(control->height() <= c.pixels.height());
+            CHECK(control->height() > c.pixels.height() - entry);
+            CHECK(main.routines->viewport()->height() % entry == 0);
+            continue;
+        }
         CHECK(control->geometry() == c.pixels);
         CHECK(control->isVisible());
         if (!c.caption.isEmpty()) CHECK(main.Control<QPushButton>(c.name)->text() == c.caption);
@@ -96,7 +108,14 @@ TEST_CASE("on a scaled screen every position and size scales with the screen's D
         CHECK(std::abs(r.x() - quarvel::platform::TwipsToPixels(control.bounds.left, dpi)) <= 1);
         CHECK(std::abs(r.y() - quarvel::platform::TwipsToPixels(control.bounds.top, dpi)) <= 1);
         CHECK(std::abs(r.width() - quarvel::platform::TwipsToPixels(control.bounds.width, dpi)) <= 1);
-        CHECK(std::abs(r.height() - quarvel::platform::TwipsToPixels(control.bounds.height, dpi)) <= 1);
+        const int height = quarvel::platform::TwipsToPixels(control.bounds.height, dpi);
+        if (control.name == "Routines") {
+            // Whole entries only (the list's own rule, above).
+            CHECK(r.height() <= height + 1);
+            CHECK(r.height() > height - main.routines->sizeHintForRow(0) * main.routines->devicePixelRatioF() - 1);
+        } else {
+            CHECK(std::abs(r.height() - height) <= 1);
+        }
     }
 }
 

@@ -40,6 +40,9 @@ public:
     void Place(double dpi) override {
         QtControl::Place(dpi);
         FitFontToEntries();
+        // No entry cut in half at the foot: the list as tall as the whole
+        // entries its place holds.
+        resize(width(), WholeEntriesHeight(height(), 2 * frameWidth(), sizeHintForRow(0)));
     }
 
 private:
