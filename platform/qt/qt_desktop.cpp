@@ -46,6 +46,7 @@
 #include "errors/runtime_error.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_clipboard_handover.h"
+#include "platform/qt/qt_end_signals.h"
 #include "platform/qt/qt_hide_after_frame.h"
 #include "platform/qt/qt_input_blocker.h"
 #include "platform/qt/qt_printer.h"
@@ -140,8 +141,12 @@ int QtDesktop::RunEventLoop(Window& mainWindow) {
     window.MakeMain();
     SetMainWidget(window.Widget());
     window.Show();
+    // A signal asking the program to end ends it as Quit does, and then as
+    // the signal would have.
+    const EndSignals endSignals([this] { EndProgram(); });
     const int code = QApplication::exec();
     KeepClipboardAtEnd();
+    if (endSignals.Caught() != 0) endSignals.EndAsSignalled();
     // Qt's Wayland connection can hang as it is torn down (its event thread
     // waits for a read that no other thread finishes; seen on a busy
     // machine): on Wayland the program ends here, its work all done, the

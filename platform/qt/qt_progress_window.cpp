@@ -30,8 +30,10 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setLabelText(QString::fromStdString(progress.Describe()));
     // Cancel, closing the dialog and Escape (which rejects it) all cancel.
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); });
-    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&progress] { progress.Cancel(); });
+    const QMetaObject::Connection cancels[] = {
+        QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); }),
+        QObject::connect(&dialog, &QDialog::rejected, &dialog, [&progress] { progress.Cancel(); }),
+    };
     // Only the dialog takes input meanwhile; the keys typed to the other
     // windows are held, and act once the action that prints has ended.
     const InputBlocker blocker(&dialog);
@@ -58,7 +60,12 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     keys_.SetProgress(nullptr);
     dialog.hide();
     GiveKeyboardBack(before);
-    dialog.disconnect();  // from the job's progress, which ends with this call
+    // From the job's progress, which ends with this call. Only these: a
+    // dialog disconnected from everything would be from Qt's accessibility
+    // too, which then keeps its interface past the dialog's end, for the
+    // next window made at the same address (Qt 6.8 asks for it as a window's
+    // title is set, and crashed so).
+    for (const QMetaObject::Connection& cancel : cancels) QObject::disconnect(cancel);
     Retire(std::move(owned));
 }
 

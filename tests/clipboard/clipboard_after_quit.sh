@@ -4,7 +4,9 @@
 # (xclip), 1 MiB too; once another program takes the clipboard nothing of
 # Quarvel is left running; two runs leave one keeper; a clipboard another
 # program took before Quit starts nothing; a copy over 4 MiB (pasted into
-# the text box) is refused with a message and changes nothing. With a clipboard manager
+# the text box) is refused with a message and changes nothing; SIGTERM,
+# SIGHUP and SIGINT end the program as Quit does, the copy kept, and then
+# as the signal would have. With a clipboard manager
 # (xfce4-clipman, from Debian), which keeps a history but does not answer
 # the request to save the clipboard, the program asks, waits a second, and
 # leaves the routine with its keeper: kept, and no five-second wait.
@@ -144,6 +146,53 @@ quit alt+q
 no_keeper || fail "a refused copy left a keeper"
 echo "ok: a copy over 4 MiB is refused with a message, never confirmed, and the clipboard keeps what it held"
 
+# --- a signal asking the program to end: it ends as Quit does, then as signalled -----------
+# SIGTERM (kill, a session's end), SIGHUP (the terminal that started it
+# closing), SIGINT (Ctrl+C in it); with the confirmation closed and open.
+# The program starts with each signal's default action, as from a terminal
+# (a background job of a script would have SIGINT ignored).
+signalled=0
+while read -r signal status box; do
+    start_quarvel "$work" env --default-signal=INT "$quarvel"
+    xdotool key Tab Home
+    sleep 0.3
+    xdotool key alt+a
+    wait_for named_visible "Clip Borad" || fail "SIG$signal: no confirmation after Alt+A"
+    if [ "$box" = closed ]; then
+        xdotool key Return
+        wait_for not_named_visible "Clip Borad" || fail "SIG$signal: the confirmation did not close"
+    fi
+    kill -"$signal" "$qpid"
+    code=0
+    timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null || fail "SIG$signal: the program did not end"
+    wait "$qpid" || code=$?
+    [ "$code" -eq "$status" ] || fail "SIG$signal with the box $box: exit status $code, not $status"
+    clipboard_is "$work/Large.txt" ||
+        fail "after SIG$signal with the box $box the clipboard does not hold the routine: $(xclip -o -selection clipboard 2>&1 | head -2)"
+    [ "$(keepers)" -eq 1 ] || fail "after SIG$signal, $(keepers) keepers run, not one"
+    echo "ok: SIG$signal with the confirmation $box ends the program with status $code, and the copy is kept"
+    echo "taken by another program" | xclip -i -selection clipboard
+    wait_for no_keeper || fail "the keeper did not end when another program took the clipboard"
+    signalled=$((signalled + 1))
+done <<CASES
+TERM 143 closed
+HUP 129 closed
+INT 130 closed
+TERM 143 open
+HUP 129 open
+INT 130 open
+CASES
+[ "$signalled" -eq 6 ] || fail "only $signalled signal cases ran"
+
+# Started with SIGHUP ignored (nohup), the program keeps it ignored.
+start_quarvel "$work" nohup "$quarvel"
+kill -HUP "$qpid"
+sleep 1
+[ "$(window_count)" -eq 1 ] || fail "started with SIGHUP ignored, SIGHUP ended the program"
+xdotool windowfocus --sync "$wid" key alt+q
+expect_exit_0
+echo "ok: started with SIGHUP ignored, as nohup starts it, the program does not end by it"
+
 # --- with a clipboard manager: it takes the routine, no keeper starts ---------------------
 eval "$(dbus-launch --sh-syntax)"
 adopt "$DBUS_SESSION_BUS_PID"
@@ -177,4 +226,4 @@ grep -q "clipboard manager in a reasonable time" "$said" &&
     fail "the program waited on the manager as Qt does: $(grep "clipboard manager" "$said")"
 [ "$quit_ms" -lt $((4000 * patience)) ] || fail "quitting took $quit_ms ms: the program waited on the manager"
 echo "ok: with a clipboard manager that does not answer, the routine is kept all the same, without Qt's wait (quit in $quit_ms ms)"
-echo "7 passed, 0 failed"
+echo "9 passed, 0 failed"

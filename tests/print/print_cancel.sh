@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A long print job as a user meets it under a real X server: its progress
 # dialog's Cancel clicked with the mouse, Escape pressed in it, and the main
-# window closed meanwhile; each time nothing reaches the print server and the
-# program goes on (or, closed, ends with exit code 0). Keys and clicks come
+# window closed meanwhile, and SIGTERM; each time nothing reaches the print
+# server and the program goes on (or, closed, ends with exit code 0; sent
+# SIGTERM, ends as signalled). Keys and clicks come
 # through the X server (xdotool), as a user's do. The job is made long the way
 # a user meets one: the print server keeps it waiting (the tests' own server,
 # stopped for the moment with SIGSTOP), and the dialog says so.
@@ -100,4 +101,14 @@ PY
 expect_exit_0
 nothing_printed "the main window closed"
 echo "ok: closing the main window during a job ends the program with exit code 0, and nothing is printed"
-echo "3 passed, 0 failed"
+
+# --- SIGTERM during the job: the program ends as Quit does, nothing printed ----------
+print
+kill -TERM "$qpid"
+code=0
+timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null || fail "SIGTERM during a job did not end the program"
+wait "$qpid" || code=$?
+[ "$code" -eq 143 ] || fail "SIGTERM during a job: exit status $code, not 143"
+nothing_printed "SIGTERM during the job"
+echo "ok: SIGTERM during a job ends the program, as signalled, and nothing is printed"
+echo "4 passed, 0 failed"

@@ -89,10 +89,11 @@ programs_on_display() {
     return 0
 }
 
-# start_quarvel FOLDER PROGRAM: starts the program in the folder and focuses
+# start_quarvel FOLDER PROGRAM [ARGUMENTS...]: starts the program (or a command
+# that execs it) in the folder and focuses
 # its main window; sets qpid and wid.
 start_quarvel() {
-    (cd "$1" && exec "$2") &
+    (cd "$1" && exec "${@:2}") &
     qpid=$!
     pids+=("$qpid")
     wait_for has_windows 1 || fail "the main window did not appear"

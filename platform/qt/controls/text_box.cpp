@@ -52,7 +52,9 @@ protected:
         const std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
         for (QAction* action : menu->actions()) {
             if (action->objectName() != QLatin1String("edit-paste")) continue;
-            action->disconnect();
+            // Its triggered signal alone: Qt's accessibility hears of the
+            // action's end through another of its signals.
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] { Paste(); });
         }
         menu->exec(event->globalPos());
