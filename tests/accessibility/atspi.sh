@@ -59,3 +59,16 @@ xdotool windowfocus --sync "$about" key space  # Close, which has the focus
 wait_for not_named_visible Form2 || fail "Close did not hide the About window"
 xdotool windowfocus --sync "$wid" key alt+q
 expect_exit_0
+
+# The first pick by a letter: the first entry's, which is current already.
+start_quarvel "$work" "$quarvel"
+mark
+xdotool key Tab
+wait_for heard_line "focused list Routines" || fail "Tab into the list is not spoken: $(cat "$heard")"
+mark
+xdotool key b
+wait_for heard_line "focused list item Brumm's Large Sprite Routine" ||
+    fail "the first entry picked by its letter is not spoken: $(tail -n +$((heard_before + 1)) "$heard")"
+echo "ok: the first entry picked by its first letter is spoken"
+xdotool key alt+q
+expect_exit_0

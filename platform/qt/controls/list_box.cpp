@@ -96,17 +96,26 @@ protected:
                                (event->key() == Qt::Key_Down || event->key() == Qt::Key_Home);
         if (firstPick) {
             setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-            // The entry was current already: Qt tells the screen reader of
-            // its selection alone, which it does not speak. The focus on it
-            // it speaks, as for every other entry picked.
-            if (QAccessible::isActive()) {
-                QAccessibleEvent focus(this, QAccessible::Focus);
-                focus.setChild(0);
-                QAccessible::updateAccessibility(&focus);
-            }
+            TellFocus(0);
             return;
         }
+        // Any other key that picks the entry current already (the first
+        // entry's first letter, as the first pick) is told the same way.
+        const int current = currentRow();
+        const bool noneSelected = selectedItems().isEmpty();
         QListWidget::keyPressEvent(event);
+        if (noneSelected && !selectedItems().isEmpty() && currentRow() == current) TellFocus(current);
+    }
+
+private:
+    // The entry picked was current already: Qt tells the screen reader of its
+    // selection alone, which it does not speak. The focus on it it speaks, as
+    // for every other entry picked.
+    void TellFocus(int row) {
+        if (!QAccessible::isActive()) return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
     }
 };
 
