@@ -47,4 +47,6 @@ void GiveKeyboardBack(QWidget* window) {
     window->activateWindow();
 }
 
+void TakeKeyboard(QWidget* window) { GiveKeyboardBack(window); }
+
 }  // namespace quarvel::platform::qt

@@ -52,7 +52,10 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
         dialog.setLabelText(QString::fromStdString(progress.Describe()));
         if (dialog.wasCanceled()) return;
         dialog.setValue(progress.Permille());
-        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs) dialog.show();
+        if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs) {
+            dialog.show();
+            TakeKeyboard(&dialog);
+        }
     });
     tick.start();
     // Ends at the job's end, or early when the program ends (QCoreApplication::exit).

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A long print job as a user meets it under a real X server: its progress
-# dialog's Cancel clicked with the mouse, Escape pressed in it, and the main
+# A long print job as a user meets it under a real X server with no window
+# manager: its progress dialog's Cancel clicked with the mouse, Escape typed
+# to it (it takes the keyboard as it shows, as the error's box does when
+# there is no print server), and the main
 # window closed meanwhile, and SIGTERM; each time nothing reaches the print
 # server and the program goes on (or, closed, ends with exit code 0; sent
 # SIGTERM, ends as signalled). Keys and clicks come
@@ -65,13 +67,15 @@ xdotool windowfocus --sync "$wid"
 xdotool key alt+q
 expect_exit_0
 
-# --- Escape ------------------------------------------------------------------------------
+# --- Escape, typed to the dialog as it shows: it takes the keyboard itself -----------------
+# (The X server here has no window manager to give a new window the focus.)
 print
-xdotool windowfocus --sync "$dialog"
+focused_on_dialog() { [ "$(xdotool getwindowfocus)" = "$dialog" ]; }
+wait_for focused_on_dialog || fail "the progress dialog did not take the keyboard as it showed"
 xdotool key Escape
 wait_for dialog_gone || fail "Escape did not end the job"
 nothing_printed "Escape"
-echo "ok: Escape in the progress dialog ends the job, and nothing is printed"
+echo "ok: the progress dialog takes the keyboard as it shows, and Escape typed to it ends the job; nothing is printed"
 xdotool windowfocus --sync "$wid"
 xdotool key alt+q
 expect_exit_0
@@ -102,6 +106,20 @@ expect_exit_0
 nothing_printed "the main window closed"
 echo "ok: closing the main window during a job ends the program with exit code 0, and nothing is printed"
 
+# --- no print server: the error's box takes the keyboard, and Return closes it -----------
+CUPS_SERVER=$work/no-server start_quarvel "$work" "$quarvel"
+xdotool key Tab End Up
+sleep 0.3
+xdotool key alt+p
+box_shown() { dialog_shown && [ "$(xdotool getwindowfocus)" = "$dialog" ]; }
+wait_for box_shown || fail "with no print server, the error's box did not show with the keyboard"
+xdotool key Return
+wait_for dialog_gone || fail "Return typed to the error's box did not close it"
+xdotool search --onlyvisible --name '^Quarvel$' | grep -qx "$wid" || fail "the main window went"
+xdotool key alt+q
+expect_exit_0
+echo "ok: with no print server, the error's box takes the keyboard as it shows, and Return closes it"
+
 # --- SIGTERM during the job: the program ends as Quit does, nothing printed ----------
 print
 kill -TERM "$qpid"
@@ -111,4 +129,4 @@ wait "$qpid" || code=$?
 [ "$code" -eq 143 ] || fail "SIGTERM during a job: exit status $code, not 143"
 nothing_printed "SIGTERM during the job"
 echo "ok: SIGTERM during a job ends the program, as signalled, and nothing is printed"
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"
