@@ -26,7 +26,12 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setRange(0, 1000);
-    // Shown here, once the job is long, rather than when Qt guesses it will be.
+    // Shown here, once the job is long, rather than when Qt guesses it will
+    // be. Qt also shows the dialog of its own accord 4 s after it is made,
+    // unless its value is at the minimum when the duration is set: a dialog
+    // of a quick job, never shown, would show then (on Wayland, where a
+    // hidden window is kept a while, Qt 6.4) and take the keyboard.
+    dialog.setValue(0);
     dialog.setMinimumDuration(std::numeric_limits<int>::max());
     dialog.setLabelText(QString::fromStdString(progress.Describe()));
     // Cancel, closing the dialog and Escape (which rejects it) all cancel.

@@ -123,4 +123,30 @@ for server_is in quick stopped; do
     echo "ok: Alt+P, Alt+A, Return with a $server_is print server: printed, copied, closed"
     passed=$((passed + 1))
 done
+
+# A job ended, its progress window shown (the server kept it waiting) or
+# not (a quick job): some seconds later (past the 4 s after which Qt's
+# progress dialog shows itself unasked), the next window the program opens
+# and the keys after it are the program's as ever, and the job's progress
+# window never comes back.
+progress_shown() { [ "$(grep -ac 'set_title("Quarvel")' "$log")" -ge 2 ]; }
+for job in waiting quick; do
+    start
+    [ "$job" = quick ] || kill -STOP "$server"
+    type_keys -M alt -k p -m alt
+    if [ "$job" = waiting ]; then
+        wait_for progress_shown || fail "a job the print server keeps waiting showed no progress window"
+        resume_server
+    fi
+    printed "Alt+P, a $job job"
+    wait_for no_box || fail "a $job job's progress window is left open"
+    sleep 5
+    [ "$(swaymsg_tree | grep -c '"name": "Quarvel"')" -eq 1 ] || fail "a $job job's progress window came back"
+    type_keys -M alt -k a -m alt -k Return
+    copied_and_closed "Alt+A Return after a $job job"
+    [ "$(swaymsg_tree | grep -c '"name": "Quarvel"')" -eq 1 ] || fail "a $job job's progress window came back"
+    quit "Alt+A Return after a $job job"
+    echo "ok: after a $job job, Alt+A, Return and Alt+Q act, and its progress window never comes back"
+    passed=$((passed + 1))
+done
 echo "$passed passed, 0 failed"
