@@ -63,7 +63,9 @@ echo "ok: the icons have their sizes, and 16 and 32 are the program's own"
 # the same page fits in 80.)
 warnings=$(MANWIDTH=$((80 + ${#stage})) man --warnings -l "$stage/share/man/man1/quarvel.1" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | grep "takes no options" >/dev/null || fail "the manual page does not render"
+# (Its lines joined: groff's releases break them in different places.)
+man -l "$stage/share/man/man1/quarvel.1" 2>/dev/null | tr -s ' \n' '  ' | grep "takes no options" >/dev/null ||
+    fail "the manual page does not render"
 echo "ok: the manual page renders without a warning"
 
 # The page names the paths of the prefix it was installed under, and its
