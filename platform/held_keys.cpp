@@ -11,7 +11,10 @@ void HeldKeys::PrintStarts() { printing_ = action_; }
 void HeldKeys::ActionEnded() { GoOn(); }
 
 bool HeldKeys::Holds(TypedTo to, Key key) const {
-    if (to == TypedTo::Progress && key == Key::Escape) return false;  // Cancel acts at once
+    // Typed to the print's progress window, once it shows with the keyboard:
+    // its own, as a modal dialog's are (Escape, or Space or Return on
+    // Cancel, cancels; Tab stays in it), at once, even behind held keys.
+    if (to == TypedTo::Progress) return false;
     const bool queued = !held_.empty() || backend_.Replaying();
     if (to == TypedTo::Box) {
         // Behind held keys, unless the first one waits for the action whose

@@ -17,8 +17,11 @@
 // then copies); of the keys that reach its box meanwhile, those a box does
 // not answer are held too (Alt+A, come to a print's error box, copies once
 // the box is closed). Keys typed to the box in front act there at once,
-// unless held keys come before them; Escape typed to a print job's progress
-// window cancels the job at once.
+// unless held keys come before them. Keys typed to a print job's progress
+// window, once it shows with the keyboard, are its own and act there at once,
+// as a modal dialog's are: Escape, or Space or Return on Cancel, cancels the
+// job; Tab stays in it. Those typed before it showed went to the main window,
+// and are held as above.
 //
 // The rule is written here once. Each backend says how it catches a key,
 // where it was typed, what is in front, how a held key is given to where a
@@ -33,7 +36,7 @@ namespace quarvel::platform {
 
 // What the rule needs to know of a key.
 enum class Key {
-    Escape,  // closes a box; cancels a print job in its progress window
+    Escape,  // closes a box
     BoxKey,  // Return, Enter, Space, Tab: what a message box answers besides
     Other,   // a letter, an access key, an arrow, a modifier: the main window's
 };

@@ -106,6 +106,25 @@ expect_exit_0
 nothing_printed "the main window closed"
 echo "ok: closing the main window during a job ends the program with exit code 0, and nothing is printed"
 
+# --- the dialog's own keys: Space or Return on Cancel, Tab then Space ----------------------
+# Each cancels the job; none acts in the main window once it has ended (Tab
+# there would move its focus, Space then copy, and "Clip Borad" show).
+for keys in space Return "Tab space"; do
+    print
+    wait_for focused_on_dialog || fail "the progress dialog did not take the keyboard as it showed"
+    # shellcheck disable=SC2086  # the keys are words
+    xdotool key $keys
+    wait_for dialog_gone || fail "$keys typed to the progress dialog did not end the job"
+    nothing_printed "$keys typed to the progress dialog"
+    sleep 1
+    named_visible "Clip Borad" && fail "$keys typed to the progress dialog acted in the main window after the job"
+    [ "$(window_count)" -eq 1 ] || fail "after $keys typed to the progress dialog, $(window_count) windows show"
+    xdotool windowfocus --sync "$wid"
+    xdotool key alt+q
+    expect_exit_0
+    echo "ok: $keys typed to the progress dialog cancels the job, nothing is printed, and nothing acts after it"
+done
+
 # --- no print server: the error's box takes the keyboard, and Return closes it -----------
 CUPS_SERVER=$work/no-server start_quarvel "$work" "$quarvel"
 xdotool key Tab End Up
@@ -129,4 +148,4 @@ wait "$qpid" || code=$?
 [ "$code" -eq 143 ] || fail "SIGTERM during a job: exit status $code, not 143"
 nothing_printed "SIGTERM during the job"
 echo "ok: SIGTERM during a job ends the program, as signalled, and nothing is printed"
-echo "5 passed, 0 failed"
+echo "8 passed, 0 failed"
