@@ -662,7 +662,9 @@ int PrintCancelled(const std::wstring& exe, const std::wstring& folder) {
           "after about half a second (" + std::to_string(shown.count()) + " ms)");
     HWND label = Child(progress, L"Static");
     HWND cancel = Child(progress, L"Button", L"Cancel");
-    Check(label != nullptr && TextOf(label).rfind(L"Laying out page ", 0) == 0,
+    // (The window may show a tick before its first word of the pages: on a
+    // busy machine it says "Preparing the document" a while.)
+    Check(label != nullptr && WaitFor([&] { return TextOf(label).rfind(L"Laying out page ", 0) == 0; }),
           "it says how far the pages are laid out: " + Shown(label ? TextOf(label) : L""));
     DWORD_PTR answer = 0;
     Check(SendMessageTimeoutW(m.form, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0,
