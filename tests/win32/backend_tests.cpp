@@ -473,10 +473,10 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     keys.PrintStarts();
     keys.SetProgress(progress);
     TypeKey(typedTo, 'X', true);
-    TypeKey(progress, 'P', false);  // the job's own window takes Escape alone: this one is the main window's
+    TypeKey(progress, 'P', false);  // typed to the job's own window: its own, at once
     TypeKey(typedTo, 'Y', false);
     CHECK(TextOf(typedTo).empty());
-    CHECK(TextOf(progress).empty());
+    CHECK(TextOf(progress) == L"p");
     keys.SetProgress(nullptr);
     PumpUntil([] { return false; }, 100);
     CHECK(TextOf(typedTo).empty());  // the action has not ended
@@ -485,8 +485,8 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     SetFocus(typedTo);
     keys.ActionEnded();
     TypeKey(typedTo, 'Z', true);  // typed while the held keys act: behind them
-    PumpUntil([&] { return TextOf(typedTo).size() >= 4; });
-    CHECK(TextOf(typedTo) == L"XpyZ");
+    PumpUntil([&] { return TextOf(typedTo).size() >= 3; });
+    CHECK(TextOf(typedTo) == L"XyZ");
 
     DestroyWindow(typedTo);
     DestroyWindow(progress);

@@ -155,19 +155,42 @@ quit_by_alt_q "Alt+A, Return, Down"
 echo "ok: Alt+A, Return and Down a second apart: the list has the keyboard after the box"
 passed=$((passed + 1))
 
-# --- keys typed during a print job that shows its progress ---------------------------------
+# --- keys typed ahead of a print job that then shows its progress --------------------------
+# Typed before its progress window shows (half a second into the job), they
+# are the main window's, and act after the job.
 start
 kill -STOP "$server"
-xdotool key alt+p
+type_keys alt+p Down alt+a Return
 wait_for eval '[ "$(window_count)" -ge 2 ]' || fail "no progress window while the print server keeps the job waiting"
-sleep 1.5
-type_keys Down alt+a Return
 sleep 1
 resume_server
-printed Large.txt "Down Alt+A Return typed during a print job"
-copied_and_closed De.txt "Down Alt+A Return typed during a print job"
-quit_by_alt_q "Down Alt+A Return typed during a print job"
-echo "ok: Down, Alt+A, Return typed to a print job's progress act after it: printed, then copied and closed"
+printed Large.txt "Down Alt+A Return typed ahead of a print job"
+copied_and_closed De.txt "Down Alt+A Return typed ahead of a print job"
+quit_by_alt_q "Down Alt+A Return typed ahead of a print job"
+echo "ok: Down, Alt+A, Return typed ahead of a waiting print job act after it: printed, then copied and closed"
+passed=$((passed + 1))
+
+# --- a key typed to the progress window is its own: Return presses Cancel -------------------
+# A routine of 1 MB, whose pages take a while to lay out: the progress shows.
+cp "$work/Large.txt" "$work/Large.txt.kept"
+python3 -c "
+import sys
+text = '; Large.txt, 1 MB\r\n' + '\tld hl,(ix+12) ; the next row\r\n' * 32000
+open(sys.argv[1], 'w', newline='').write(text)" "$work/Large.txt"
+start
+xdotool key alt+p
+wait_for eval '[ "$(window_count)" -ge 2 ]' || fail "no progress window while a long routine's pages are laid out"
+progress=$(xdotool search --onlyvisible --name '^Quarvel$' | grep -vx "$wid" | head -n1)
+progress_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$progress" ]; }
+wait_for progress_has_keyboard || click_in "$progress" 100 8
+type_keys Return
+wait_for eval '[ "$(window_count)" -eq 1 ]' || fail "Return typed to the progress window did not end the job"
+sleep 2
+printout_holding "; Large.txt, 1 MB" "$since" >/dev/null && fail "a job cancelled by Return printed"
+no_box || fail "Return typed to the progress window acted in the main window after the job"
+quit_by_alt_q "Return typed to the progress window"
+mv "$work/Large.txt.kept" "$work/Large.txt"
+echo "ok: Return typed to a print job's progress window presses Cancel: nothing is printed, and nothing acts after it"
 passed=$((passed + 1))
 
 # --- no print server: Alt+P then Alt+A ------------------------------------------------------

@@ -101,6 +101,9 @@ start
 kill -STOP "$server"
 type_keys alt+p
 wait_for has_windows 2 || fail "no progress window while the print server keeps the job waiting"
+# Typed to the main window (the progress window takes the keyboard as it
+# shows, and keys typed to it are its own): held for after the job.
+xdotool windowfocus --sync "$wid"
 type_keys Down Down alt+a  # "Detect Program"
 resume_server
 sleep 0.05
