@@ -5,7 +5,7 @@
 #   bash scripts/debian13.sh COMMAND...     e.g. bash scripts/debian13.sh bash scripts/test.sh here
 #
 # The root is made once with mmdebstrap and kept between runs, in
-# $QUARVEL_DEBIAN13_ROOT, by default ~/.cache/quarvel/debian13 (about 3 GiB
+# $QUARVEL_DEBIAN13_ROOT, by default ~/.cache/quarvel/debian13 (about 7 GiB
 # once the tests' packages are in it); remove that folder to start afresh.
 # The packages the checkout's scripts/deps.sh names are installed in it where
 # missing. The checkout is copied to
@@ -61,7 +61,7 @@ if [ "${1:-}" = --inside ]; then
     code=0
     chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
         USER=root LOGNAME=root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
-        QUARVEL_PATIENCE="${QUARVEL_PATIENCE:-}" /bin/sh -c 'cd /quarvel && exec "$@"' sh "$@" || code=$?
+        QUARVEL_TEST_PATIENCE="${QUARVEL_TEST_PATIENCE:-}" /bin/sh -c 'cd /quarvel && exec "$@"' sh "$@" || code=$?
     # This shell is the first process of its own process namespace: any
     # process of the command still left is ended with it.
     left=()

@@ -31,7 +31,7 @@ test_packages=(clang-format doctest-dev xvfb xauth xdotool xclip imagemagick pas
     sway xwayland wtype wl-clipboard grim kwin-wayland plasma-wayland-protocols mutter
     python3-gi wine32:i386 libcups2:i386 qt6ct tesseract-ocr tesseract-ocr-eng
     qemu-user-static x11-xkb-utils git)
-[ "$release" = bookworm ] && test_packages+=(mmdebstrap)
+[ "$release" = bookworm ] && test_packages+=(mmdebstrap iproute2)
 windows_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3)
 
 case "${1:-}" in
