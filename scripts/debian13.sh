@@ -63,17 +63,24 @@ if [ "${1:-}" = --inside ]; then
         USER=root LOGNAME=root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
         QUARVEL_TEST_PATIENCE="${QUARVEL_TEST_PATIENCE:-}" /bin/sh -c 'cd /quarvel && exec "$@"' sh "$@" || code=$?
     # This shell is the first process of its own process namespace: any
-    # process of the command still left is ended with it.
-    left=()
+    # process of the command still left is ended with it. One that is ending
+    # by itself (a D-Bus session a program started for its X display, say,
+    # ends once it sees that display gone) is given a few seconds first.
     # (A process that has ended but whose end this shell has not yet taken,
     # a zombie, is not running.)
-    for each in "$root"/proc/[0-9]*; do
-        pid=${each##*/}
-        [ "$pid" != 1 ] || continue
-        state=$(sed 's/.*) //' "$each/stat" 2>/dev/null | cut -d' ' -f1) || continue
-        [ -n "$state" ] && [ "$state" != Z ] || continue
-        left+=("$pid $(tr '\0' ' ' <"$each/cmdline" 2>/dev/null)")
-    done
+    still_running() {
+        left=()
+        local each pid state
+        for each in "$root"/proc/[0-9]*; do
+            pid=${each##*/}
+            [ "$pid" != 1 ] || continue
+            state=$(sed 's/.*) //' "$each/stat" 2>/dev/null | cut -d' ' -f1) || continue
+            [ -n "$state" ] && [ "$state" != Z ] || continue
+            left+=("$pid $(tr '\0' ' ' <"$each/cmdline" 2>/dev/null)")
+        done
+        [ ${#left[@]} -gt 0 ]
+    }
+    for _ in $(seq 20); do still_running || break; sleep 0.5; done
     if [ "$mode" = isolated ] && [ ${#left[@]} -gt 0 ]; then
         echo "debian13.sh: processes left running after '$*' ended:" >&2
         printf '  %s\n' "${left[@]}" >&2
