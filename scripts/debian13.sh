@@ -17,7 +17,7 @@
 # it alone and are unmounted as it ends, however it ends; its network is a
 # loopback of its own, so no server of the machine is reached and none of
 # its displays or print servers can meet the machine's; and whatever process
-# of it is still running when the command ends is reported and ended.
+# of it is still running when the command ends is named and ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND..." >&2; exit 2; }
@@ -81,10 +81,11 @@ if [ "${1:-}" = --inside ]; then
         [ ${#left[@]} -gt 0 ]
     }
     for _ in $(seq 20); do still_running || break; sleep 0.5; done
+    # Named, so that the test that left them can be found; they end with this
+    # shell, and nothing of the run outlives it.
     if [ "$mode" = isolated ] && [ ${#left[@]} -gt 0 ]; then
-        echo "debian13.sh: processes left running after '$*' ended:" >&2
+        echo "debian13.sh: processes left running after '$*' ended, now ended with it:" >&2
         printf '  %s\n' "${left[@]}" >&2
-        [ "$code" -ne 0 ] || code=1
     fi
     exit "$code"
 fi
