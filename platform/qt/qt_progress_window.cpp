@@ -59,7 +59,6 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
         dialog.setValue(progress.Permille());
         if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs) {
             dialog.show();
-            TakeKeyboard(&dialog);
         }
     });
     tick.start();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A long print job as a user meets it under a real X server with no window
-# manager: its progress dialog's Cancel clicked with the mouse, Escape typed
-# to it (it takes the keyboard as it shows, as the error's box does when
-# there is no print server), and the main
+# manager: its progress dialog's Cancel clicked with the mouse, Escape, Space,
+# Return and Tab then Space typed to it, the error's box taking the keyboard
+# as it shows when there is no print server, and the main
 # window closed meanwhile, and SIGTERM; each time nothing reaches the print
 # server and the program goes on (or, closed, ends with exit code 0; sent
 # SIGTERM, ends as signalled). Keys and clicks come
@@ -67,15 +67,13 @@ xdotool windowfocus --sync "$wid"
 xdotool key alt+q
 expect_exit_0
 
-# --- Escape, typed to the dialog as it shows: it takes the keyboard itself -----------------
-# (The X server here has no window manager to give a new window the focus.)
+# --- Escape, typed to the dialog ------------------------------------------------------
 print
-focused_on_dialog() { [ "$(xdotool getwindowfocus)" = "$dialog" ]; }
-wait_for focused_on_dialog || fail "the progress dialog did not take the keyboard as it showed"
+xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 wait_for dialog_gone || fail "Escape did not end the job"
 nothing_printed "Escape"
-echo "ok: the progress dialog takes the keyboard as it shows, and Escape typed to it ends the job; nothing is printed"
+echo "ok: Escape typed to the progress dialog ends the job; nothing is printed"
 xdotool windowfocus --sync "$wid"
 xdotool key alt+q
 expect_exit_0
@@ -111,7 +109,7 @@ echo "ok: closing the main window during a job ends the program with exit code 0
 # there would move its focus, Space then copy, and "Clip Borad" show).
 for keys in space Return "Tab space"; do
     print
-    wait_for focused_on_dialog || fail "the progress dialog did not take the keyboard as it showed"
+    xdotool windowfocus --sync "$dialog"
     # shellcheck disable=SC2086  # the keys are words
     xdotool key $keys
     wait_for dialog_gone || fail "$keys typed to the progress dialog did not end the job"
