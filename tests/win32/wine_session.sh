@@ -132,13 +132,22 @@ if ! "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/nu
     echo "FAIL: Wine did not set up the prefix ($WINE reg add): $(tail -n 5 "$dir/wineboot.log")"
     exit 1
 fi
-# The screen's DPI, where Wine 8 and Wine 10 each read it.
-for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    if ! "$WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >>"$dir/wineboot.log" 2>&1; then
-        echo "FAIL: Wine did not take the DPI ($WINE reg add $key): $(tail -n 5 "$dir/wineboot.log")"
-        exit 1
-    fi
-done
+# The screen's DPI, where Wine 8 and Wine 10 each read it (96, Wine's own,
+# needs nothing). A call of reg while the prefix's first programs are still
+# ending can fail: it is made again, up to three times.
+set_dpi() {
+    local try
+    for try in 1 2 3; do
+        "$WINE" reg add "$1" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >>"$dir/wineboot.log" 2>&1 && return 0
+        "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
+    done
+    return 1
+}
+if [ "$dpi" != 96 ]; then
+    for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        set_dpi "$key" || { echo "FAIL: Wine did not take the DPI ($WINE reg add $key): $(tail -n 5 "$dir/wineboot.log")"; exit 1; }
+    done
+fi
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
 "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
