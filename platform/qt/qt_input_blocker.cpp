@@ -47,6 +47,4 @@ void GiveKeyboardBack(QWidget* window) {
     window->activateWindow();
 }
 
-void TakeKeyboard(QWidget* window) { GiveKeyboardBack(window); }
-
 }  // namespace quarvel::platform::qt

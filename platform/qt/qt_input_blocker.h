@@ -35,9 +35,4 @@ private:
 // window whose surface it is still making), so it is not asked.
 void GiveKeyboardBack(QWidget* window);
 
-// A box takes the keyboard as it shows, with or without a window manager:
-// an X server with none gives a new window no focus of its own. On Wayland
-// the compositor gives it (and is not asked, as above).
-void TakeKeyboard(QWidget* window);
-
 }  // namespace quarvel::platform::qt

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # A long print job as a user meets it under a real X server with no window
 # manager: its progress dialog's Cancel clicked with the mouse, Escape, Space,
-# Return and Tab then Space typed to it, the error's box taking the keyboard
-# as it shows when there is no print server, and the main
+# Return and Tab then Space typed to it, and the main
 # window closed meanwhile, and SIGTERM; each time nothing reaches the print
 # server and the program goes on (or, closed, ends with exit code 0; sent
 # SIGTERM, ends as signalled). Keys and clicks come
@@ -123,20 +122,6 @@ for keys in space Return "Tab space"; do
     echo "ok: $keys typed to the progress dialog cancels the job, nothing is printed, and nothing acts after it"
 done
 
-# --- no print server: the error's box takes the keyboard, and Return closes it -----------
-CUPS_SERVER=$work/no-server start_quarvel "$work" "$quarvel"
-xdotool key Tab End Up
-sleep 0.3
-xdotool key alt+p
-box_shown() { dialog_shown && [ "$(xdotool getwindowfocus)" = "$dialog" ]; }
-wait_for box_shown || fail "with no print server, the error's box did not show with the keyboard"
-xdotool key Return
-wait_for dialog_gone || fail "Return typed to the error's box did not close it"
-xdotool search --onlyvisible --name '^Quarvel$' | grep -qx "$wid" || fail "the main window went"
-xdotool key alt+q
-expect_exit_0
-echo "ok: with no print server, the error's box takes the keyboard as it shows, and Return closes it"
-
 # --- SIGTERM during the job: the program ends as Quit does, nothing printed ----------
 print
 kill -TERM "$qpid"
@@ -146,4 +131,4 @@ wait "$qpid" || code=$?
 [ "$code" -eq 143 ] || fail "SIGTERM during a job: exit status $code, not 143"
 nothing_printed "SIGTERM during the job"
 echo "ok: SIGTERM during a job ends the program, as signalled, and nothing is printed"
-echo "8 passed, 0 failed"
+echo "7 passed, 0 failed"
