@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,12 @@
 #include "platform/print_job_thread.h"
 
 using quarvel::platform::LineBreak;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's switch for its use-after-return check, read by
+// every instrumented function as it is entered.
+extern "C" int __asan_option_detect_stack_use_after_return;  // NOLINT(bugprone-reserved-identifier)
+#endif
 
 TEST_CASE("a text's line-break style is that of its first break") {
     struct Case {
@@ -173,8 +180,16 @@ TEST_CASE("a control's accessible name: its own, a label's caption, or a button'
 
 TEST_CASE("a print job's thread that cannot start is error 482, not a system error") {
     // In a child process of its own, whose address space has no room left
-    // for a thread's stack.
+    // for a thread's stack. A thread of this process runs as the child is
+    // made, as other tests' threads may: the child's C library keeps its
+    // stack for the child's next thread.
+    std::promise<void> release;
+    std::thread running([done = release.get_future()] { done.wait(); });
     const pid_t child = fork();
+    if (child != 0) {
+        release.set_value();
+        running.join();
+    }
     REQUIRE(child >= 0);
     if (child == 0) {
         long pages = 0;
@@ -183,14 +198,30 @@ TEST_CASE("a print job's thread that cannot start is error 482, not a system err
             std::fclose(statm);
         }
         const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 512 * 1024;
+        // Under the address sanitizer, a thread's first instrumented call
+        // maps a second stack, the use-after-return check's own (11 MB),
+        // and the sanitizer ends the process when there is no room for it:
+        // a thread started on a stack the C library kept would end the
+        // child before the print job's thread is tried. The check is off
+        // in the child.
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_option_detect_stack_use_after_return = 0;
+#endif
         const rlimit limit{room, room};
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
         // The C library keeps the stacks of threads that have ended for new
-        // ones: threads that never end take them first.
+        // ones: threads that never end take them first, each running before
+        // the next is started.
         bool full = false;
         for (int i = 0; i < 256 && !full; ++i) {
             try {
-                std::thread([] { pause(); }).detach();
+                std::promise<void> running;
+                std::future<void> started = running.get_future();
+                std::thread([running = std::move(running)]() mutable {
+                    running.set_value();
+                    for (;;) pause();
+                }).detach();
+                started.wait();
             } catch (const std::system_error&) {
                 full = true;
             }
