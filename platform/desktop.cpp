@@ -109,4 +109,17 @@ int TwipsToPixels(int twips, double dotsPerInch) { return static_cast<int>(std::
 
 double FontScale(double userFontPoints) { return std::max(1.0, userFontPoints / kLayoutFontPoints); }
 
+double FittedScale(double fontScale, PixelSize clientTwips, const ScreenRoom& screen) {
+    double scale = fontScale;
+    const auto bound = [&](int room, int twips) {
+        if (twips <= 0) return;
+        scale = std::min(scale, std::max(0, room) * 1440.0 / (twips * screen.dotsPerInch));
+    };
+    if (screen.workArea.width > 0 && screen.workArea.height > 0) {
+        bound(screen.workArea.width - screen.frame.width, clientTwips.width);
+        bound(screen.workArea.height - screen.frame.height, clientTwips.height);
+    }
+    return std::max(1.0, scale);
+}
+
 }  // namespace quarvel::platform

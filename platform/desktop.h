@@ -261,4 +261,27 @@ inline constexpr double kLayoutFontPoints = 9;
 // is unknown).
 double FontScale(double userFontPoints);
 
+// A size in device pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The screen a window is laid out for.
+struct ScreenRoom {
+    double dotsPerInch = 96;
+    // The screen less its panels and docks; empty when not known.
+    PixelSize workArea;
+    // What the window's frame adds to its client area.
+    PixelSize frame;
+};
+
+// The scale a window's table is laid out at on that screen: the user's
+// font's (FontScale), but no larger than lets the whole window, its client
+// area and the frame around it, fit the work area; the table as drawn (1)
+// at the least. Every length and font of the window takes that scale, so
+// that at a smaller one every caption is as whole as at a smaller desktop
+// font.
+double FittedScale(double fontScale, PixelSize clientTwips, const ScreenRoom& screen);
+
 }  // namespace quarvel::platform

@@ -67,17 +67,19 @@ void SetColors(QWidget* widget, const ControlSpec& spec, QPalette::ColorRole bac
 }
 
 void QtControlSite::Add(std::unique_ptr<QtControl> control) {
-    control->Place(dpi_);
+    control->Place(dpi_, scale_);
     keeper_.Keep(std::move(control));
 }
 
-void QtControl::Place(double dpi) {
+void QtControl::Place(double dpi, double scale) {
     widget_.setObjectName(ToQString(spec_.name));
     widget_.setAccessibleName(ToQString(AccessibleName(spec_)));
     widget_.setAccessibleDescription(ToQString(spec_.accessibleDescription));
+    // The window's font, as a control's own is only fitted from it.
+    widget_.setFont(QFont());
     if (spec_.font) {
         FontSpec font = *spec_.font;
-        font.points *= fontScale_;  // a size the table names grows with the user's font
+        font.points *= scale;  // a size the table names grows with the window
         widget_.setFont(ToQFont(font, widget_.font()));
     }
     widget_.setGeometry(TwipsToPixels(spec_.bounds.left, dpi), TwipsToPixels(spec_.bounds.top, dpi),

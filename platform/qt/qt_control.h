@@ -32,17 +32,18 @@ protected:
 };
 
 // Where the Qt backend makes a control: a child of its window's widget,
-// placed at the window's DPI, which is the screen's scaled with the user's
-// font (FontScale), as the fonts its table names are. A maker (controls/)
-// makes its control and hands it over with Add.
+// placed at the window's DPI, which is the screen's at the window's scale
+// (the user's font's, as far as the screen has room: FittedScale), as the
+// fonts its table names are. A maker (controls/) makes its control and hands
+// it over with Add.
 class QtControlSite {
 public:
-    QtControlSite(QWidget* form, double dpi, double fontScale, ControlKeeper& keeper)
-        : form_(form), dpi_(dpi), fontScale_(fontScale), keeper_(keeper) {}
+    QtControlSite(QWidget* form, double dpi, double scale, ControlKeeper& keeper)
+        : form_(form), dpi_(dpi), scale_(scale), keeper_(keeper) {}
 
     QWidget* Form() const { return form_; }
     double Dpi() const { return dpi_; }
-    double FontScale() const { return fontScale_; }
+    double Scale() const { return scale_; }
     ControlKeeper& Keeper() const { return keeper_; }
 
     // Places the control at the window's DPI; from then on the window owns it.
@@ -51,7 +52,7 @@ public:
 private:
     QWidget* form_;
     double dpi_;
-    double fontScale_;
+    double scale_;
     ControlKeeper& keeper_;
 };
 
@@ -77,14 +78,16 @@ public:
     virtual ControlRef Ref() = 0;
 
     // Gives the widget what every control has: its name, its accessible name
-    // and description, its font, and its place and size in twips at the DPI.
-    // Kinds that show more than text do their part after this.
-    virtual void Place(double dpi);
+    // and description, its font (the window's, or the one its row names, at
+    // the window's scale), and its place and size in twips at the DPI. Kinds
+    // that show more than text do their part after this. Called again as the
+    // window's scale changes.
+    virtual void Place(double dpi, double scale);
 
 protected:
     // widget: the control itself, as its Qt class.
     QtControl(QWidget& widget, const ControlSpec& spec, const QtControlSite& site)
-        : spec_(spec), widget_(widget), keeper_(site.Keeper()), fontScale_(site.FontScale()) {}
+        : spec_(spec), widget_(widget), keeper_(site.Keeper()) {}
 
     // The control clicked: the window runs its handler.
     void Click() const { keeper_.Clicked(*this); }
@@ -94,7 +97,6 @@ protected:
 private:
     QWidget& widget_;
     ControlKeeper& keeper_;
-    double fontScale_;
 };
 
 // The control's own colours, where its row gives any: the background in the

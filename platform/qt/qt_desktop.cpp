@@ -20,6 +20,10 @@
 //   screen's DPI, scaled with the user's font against the 9 points the
 //   windows were drawn for (FontScale), as the font sizes the tables name
 //   are; the picture is shown at its own size, scaled with the user's font.
+//   A window grows only as far as its screen's work area lets it, frame
+//   included (FittedScale); at a smaller scale its controls' font is as much
+//   smaller. It fits again as it moves to another screen, or the work area
+//   changes.
 // - Clipboard: the window system cannot say whether it took the text, so it
 //   is read back, and asked a moment later; error 521 when it did not. On
 //   X11 a program's clipboard ends with it: at the end the text goes to a

@@ -2,9 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPalette>
+#include <QScreen>
+#include <QWindow>
 
 #include "platform/qt/qt_control.h"
 #include "platform/qt/qt_desktop.h"
@@ -29,20 +32,28 @@ void FormWidget::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void FormWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placed_();
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placed_();
+}
+
 QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers)
     : FormWindow(desktop, std::move(handlers)),
-      form_(std::make_unique<FormWidget>(spec.role, [this] { OnClosedBySystem(); })) {
-    // Twips at the screen's DPI, scaled with the user's font.
-    const double fontScale = desktop.FontScale();
-    const double dpi = desktop.DotsPerInch() * fontScale;
+      desktop_(desktop),
+      clientTwips_{spec.clientWidth, spec.clientHeight},
+      frame_(spec.frame),
+      form_(std::make_unique<FormWidget>(
+          spec.role, [this] { OnClosedBySystem(); }, [this] { Fit(); })) {
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
     form_->setAccessibleName(ToQString(spec.caption));
     form_->setAccessibleDescription(ToQString(spec.accessibleDescription));
-    const QSize client(TwipsToPixels(spec.clientWidth, dpi), TwipsToPixels(spec.clientHeight, dpi));
-    form_->resize(client);
     if (spec.frame == FrameStyle::FixedSingle) {
-        form_->setFixedSize(client);
         form_->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint);
     }
@@ -54,8 +65,10 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
         form_->setAutoFillBackground(true);
     }
 
+    scale_ = Fitted();
+    SizeForm();
     controls_.reserve(spec.controls.size());
-    QtControlSite site(form_.get(), dpi, fontScale, *this);
+    QtControlSite site(form_.get(), desktop.DotsPerInch() * scale_, scale_, *this);
     for (const ControlSpec& row : spec.controls) {
         std::visit([&](const auto& kind) { Make(row, kind, site); }, row.kind);
     }
@@ -82,8 +95,73 @@ void QtWindow::Clicked(const QtControl& control) { OnClick(control.Name()); }
 
 void QtWindow::Show() {
     form_->show();
+    FollowScreen();
     form_->raise();
     form_->activateWindow();
+}
+
+double QtWindow::Fitted() const {
+    const QScreen* screen = form_->screen();
+    const QRect work = screen != nullptr ? screen->availableGeometry() : QRect();
+    // Known once the window system has framed the window; none before.
+    const QRect frame = form_->frameGeometry();
+    const QRect client = form_->geometry();
+    const ScreenRoom room{
+        .dotsPerInch = desktop_.DotsPerInch(),
+        .workArea = {work.width(), work.height()},
+        .frame = {frame.width() - client.width(), frame.height() - client.height()},
+    };
+    return FittedScale(desktop_.FontScale(), clientTwips_, room);
+}
+
+void QtWindow::Fit() {
+    const double scale = Fitted();
+    if (scale == scale_) return;
+    scale_ = scale;
+    SizeForm();
+    for (const auto& control : controls_) control->Place(desktop_.DotsPerInch() * scale_, scale_);
+}
+
+void QtWindow::SizeForm() {
+    // Twips at the screen's DPI, at the scale; the controls' own font, the
+    // user's, as much smaller than it as the scale is than the font's.
+    const double dpi = desktop_.DotsPerInch() * scale_;
+    const double fontScale = desktop_.FontScale();
+    if (scale_ < fontScale) {
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(font.pointSizeF() * scale_ / fontScale);
+        } else {
+            font.setPixelSize(qRound(font.pixelSize() * scale_ / fontScale));
+        }
+        form_->setFont(font);
+    } else {
+        form_->setFont(QFont());
+    }
+    const QSize client(TwipsToPixels(clientTwips_.width, dpi), TwipsToPixels(clientTwips_.height, dpi));
+    if (frame_ == FrameStyle::FixedSingle) {
+        form_->setFixedSize(client);
+    } else {
+        form_->resize(client);
+    }
+}
+
+void QtWindow::FollowScreen() {
+    QWindow* window = form_->windowHandle();
+    if (window == nullptr || screenChanged_) return;
+    const auto followWorkArea = [this](QScreen* screen) {
+        QObject::disconnect(workAreaChanged_);
+        if (screen != nullptr) {
+            workAreaChanged_ =
+                QObject::connect(screen, &QScreen::availableGeometryChanged, form_.get(), [this] { Fit(); });
+        }
+    };
+    screenChanged_ =
+        QObject::connect(window, &QWindow::screenChanged, form_.get(), [this, followWorkArea](QScreen* screen) {
+            followWorkArea(screen);
+            Fit();
+        });
+    followWorkArea(window->screen());
 }
 
 void QtWindow::Hide() { form_->hide(); }

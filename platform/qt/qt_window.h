@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,19 +15,24 @@ namespace quarvel::platform::qt {
 class QtDesktop;
 
 // The top-level widget of a window; tells its window when the window system
-// closes it.
+// closes it, and when it shows or moves (its frame or screen may then be
+// another).
 class FormWidget : public HidesAfterLastFrame<QWidget> {
 public:
-    FormWidget(WindowRole role, std::function<void()> closed) : role_(role), closed_(std::move(closed)) {}
+    FormWidget(WindowRole role, std::function<void()> closed, std::function<void()> placed)
+        : role_(role), closed_(std::move(closed)), placed_(std::move(placed)) {}
 
     WindowRole Role() const { return role_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     WindowRole role_;
     std::function<void()> closed_;
+    std::function<void()> placed_;
 };
 
 // Makes windows frames to screen readers; once, before the first window.
@@ -49,6 +55,21 @@ private:
     void Keep(std::unique_ptr<QtControl> control) override;
     void Clicked(const QtControl& control) override;
 
+    // The scale the window fits its screen at now (FittedScale).
+    double Fitted() const;
+    // Lays the window and its controls out again if that scale has changed.
+    void Fit();
+    // The window's size and its controls' font at the scale.
+    void SizeForm();
+    // Fits again as the screen the window is on changes, or its work area.
+    void FollowScreen();
+
+    QtDesktop& desktop_;
+    PixelSize clientTwips_;
+    FrameStyle frame_;
+    double scale_ = 0;
+    QMetaObject::Connection screenChanged_;
+    QMetaObject::Connection workAreaChanged_;
     std::unique_ptr<FormWidget> form_;
     std::vector<std::unique_ptr<QtControl>> controls_;  // children of form_, destroyed first
 };

@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -44,17 +45,17 @@ void Win32Window::Build(const WindowSpec& spec) {
     }
     style_ = spec.frame == FrameStyle::Sizable ? WS_OVERLAPPEDWINDOW : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
     clientTwips_ = {spec.clientWidth, spec.clientHeight};
-    const SIZE size = FrameSize(dpi_);
+    scale_ = win32Desktop_.FontScale();
+    const SIZE size = FrameSize(dpi_, scale_);
     // The procedure takes the window into hwnd_ as it is made.
     CreateWindowExW(kExStyle, kClassName, Widen(spec.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                     size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_) quarvel::Fail(quarvel::kOutOfMemory, "cannot make a window");
-    // Made on a monitor of another DPI than the system's: its size for that one.
-    if (const double shown = WindowDpi(hwnd_.get(), dpi_); shown != dpi_) {
-        dpi_ = shown;
-        const SIZE sized = FrameSize(dpi_);
-        SetWindowPos(hwnd_.get(), nullptr, 0, 0, sized.cx, sized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // Made on a monitor of another DPI than the system's, or too small for
+    // the window at the user's font: its size for that one.
+    dpi_ = WindowDpi(hwnd_.get(), dpi_);
+    scale_ = 0;  // laid out by Fit, before any control is made
+    Fit();
     icon_ = spec.icon.empty() ? std::wstring() : ResourceName(spec.icon);
     SetIcons();
     // A dialog to a screen reader (About): its title and labels are read as
@@ -107,15 +108,51 @@ void Win32Window::TearDown() noexcept {
     ownBackBrush_.reset();
 }
 
-double Win32Window::LayoutDpi() const { return dpi_ * win32Desktop_.FontScale(); }
+double Win32Window::LayoutDpi() const { return dpi_ * scale_; }
 
-SIZE Win32Window::FrameSize(double dpi) const {
-    // The client area by twips, scaled with the user's font; the frame
-    // around it the system's at the monitor's DPI.
-    const double layout = dpi * win32Desktop_.FontScale();
+SIZE Win32Window::FrameSize(double dpi, double scale) const {
+    // The client area by twips at the scale; the frame around it the
+    // system's at the monitor's DPI.
+    const double layout = dpi * scale;
     RECT frame{0, 0, TwipsToPixels(clientTwips_.cx, layout), TwipsToPixels(clientTwips_.cy, layout)};
     AdjustForDpi(frame, style_, kExStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+double Win32Window::Fitted(double dpi) const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    PixelSize workArea;
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_.get(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        workArea = {monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+    }
+    const SIZE whole = FrameSize(dpi, 1.0);
+    const ScreenRoom room{
+        .dotsPerInch = dpi,
+        .workArea = workArea,
+        .frame = {whole.cx - TwipsToPixels(clientTwips_.cx, dpi), whole.cy - TwipsToPixels(clientTwips_.cy, dpi)},
+    };
+    return FittedScale(win32Desktop_.FontScale(),
+                       {static_cast<int>(clientTwips_.cx), static_cast<int>(clientTwips_.cy)}, room);
+}
+
+void Win32Window::Fit() {
+    const double scale = Fitted(dpi_);
+    if (scale == scale_) return;
+    scale_ = scale;
+    const SIZE size = FrameSize(dpi_, scale_);
+    RECT place{};
+    GetWindowRect(hwnd_.get(), &place);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_.get(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        place.left = std::max(work.left, std::min(place.left, work.right - size.cx));
+        place.top = std::max(work.top, std::min(place.top, work.bottom - size.cy));
+    }
+    SetWindowPos(hwnd_.get(), nullptr, place.left, place.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& control : controls_) control->Place(LayoutDpi());
+    InvalidateRect(hwnd_.get(), nullptr, TRUE);
 }
 
 void Win32Window::SetIcons() {
@@ -136,6 +173,9 @@ void Win32Window::DpiChanged(double dpi, const RECT& suggested) {
     for (const auto& control : controls_) control->Place(LayoutDpi());
     SetIcons();
     InvalidateRect(hwnd_.get(), nullptr, TRUE);
+    // The size Windows suggests is for the scale the window had; the new
+    // monitor may have less room.
+    Fit();
 }
 
 Win32Control* Win32Window::FromHwnd(HWND child) const {
@@ -214,6 +254,13 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // its twips at the new one, in the size Windows suggests.
             DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_EXITSIZEMOVE:  // moved, perhaps to another monitor
+        case WM_DISPLAYCHANGE:
+            Fit();
+            break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) Fit();
+            break;
         default:
             break;
     }

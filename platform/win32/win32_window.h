@@ -29,7 +29,8 @@ public:
 
     HWND Hwnd() const { return hwnd_.get(); }
     // The monitor's DPI it is placed at; twips are placed at it scaled with
-    // the user's font.
+    // the user's font, as far as the monitor's work area has room
+    // (FittedScale).
     double Dpi() const { return dpi_; }
     double LayoutDpi() const;
 
@@ -46,8 +47,15 @@ private:
     void Keep(std::unique_ptr<Win32Control> control) override;
     void TearDown() noexcept;
     Win32Control* FromHwnd(HWND child) const;
-    // The window's size for its client area at a DPI.
-    SIZE FrameSize(double dpi) const;
+    // The window's size for its client area at a DPI and scale.
+    SIZE FrameSize(double dpi, double scale) const;
+    // The scale the window fits its monitor's work area at, at a DPI.
+    double Fitted(double dpi) const;
+    // Lays the window and its controls out again if that scale has changed
+    // (moved to another monitor, the work area or the screen changed): as
+    // large as it is to be, moved only as far as it must to stay in the work
+    // area.
+    void Fit();
     void SetIcons();
     void DpiChanged(double dpi, const RECT& suggested);
 
@@ -55,6 +63,7 @@ private:
 
     Win32Desktop& win32Desktop_;
     double dpi_ = 96.0;
+    double scale_ = 1.0;
     DWORD style_ = 0;
     SIZE clientTwips_{};
     std::wstring icon_;  // its resource name; empty for none

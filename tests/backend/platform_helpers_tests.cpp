@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <new>
@@ -88,6 +89,39 @@ TEST_CASE("twips become pixels at 15 to the pixel at 96 DPI, scaled with the DPI
     CHECK(quarvel::platform::TwipsToPixels(8, 96) == 1);
     CHECK(quarvel::platform::TwipsToPixels(23, 96) == 2);
     CHECK(quarvel::platform::TwipsToPixels(1815, 144) == 182);  // 181.5
+}
+
+TEST_CASE("a window grows with the user's font only as far as the screen's work area lets it") {
+    using quarvel::platform::PixelSize;
+    using quarvel::platform::ScreenRoom;
+    // The main window's client area, 408 x 461 pixels at 96 DPI as drawn.
+    const PixelSize client{6120, 6915};
+    struct Case {
+        const char* name;
+        double fontScale;
+        ScreenRoom screen;
+        PixelSize shown;  // the client area at the scale given
+    };
+    const Case cases[] = {
+        {"a screen not known bounds nothing", 2, {96, {}, {}}, {816, 922}},
+        {"room to spare: the font's scale", 2, {96, {1600, 1170}, {2, 28}}, {816, 922}},
+        {"too tall: as tall as the work area less the frame", 2, {96, {1366, 736}, {2, 37}}, {619, 699}},
+        {"no frame: the work area whole", 20.0 / 9, {96, {1366, 768}, {}}, {680, 768}},
+        {"too wide: as wide as the room", 2, {96, {500, 2000}, {10, 30}}, {490, 554}},
+        {"at 144 DPI", 24.0 / 12, {144, {1300, 1300}, {8, 31}}, {1123, 1269}},
+        {"a font no larger than the layout's: as drawn", 1, {96, {1366, 768}, {}}, {408, 461}},
+        {"a screen too small even as drawn: as drawn", 2, {96, {320, 240}, {}}, {408, 461}},
+        {"a frame larger than the screen: as drawn", 2, {96, {100, 100}, {200, 200}}, {408, 461}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        const double scale = quarvel::platform::FittedScale(c.fontScale, client, c.screen);
+        const double dpi = c.screen.dotsPerInch * scale;
+        CHECK(quarvel::platform::TwipsToPixels(client.width, dpi) == c.shown.width);
+        CHECK(quarvel::platform::TwipsToPixels(client.height, dpi) == c.shown.height);
+        CHECK(scale >= 1.0);
+        CHECK(scale <= std::max(1.0, c.fontScale));
+    }
 }
 
 namespace {

@@ -2,12 +2,15 @@
 # A private X server and a fresh Wine prefix for the Windows tests: 32-bit,
 # run by Wine's 32-bit loader, for the shipped 32-bit program; or 64-bit, run
 # by the 64-bit loader, for the 64-bit build of the same source.
-#   wine_session.sh start DIR i386|x86-64 [DPI]   writes DIR/env, which wine.sh reads
+#   wine_session.sh start DIR i386|x86-64 [DPI [FONT_PIXELS]]   writes DIR/env, which wine.sh reads
 #   wine_session.sh stop DIR                      stops every process of the session, removes DIR
 # DPI: the screen's, 96 by default. Wine reads it as its server and desktop
 # start (Wine 10 takes no change to it within a running session), so it is
 # written into the prefix before the session's server starts: a session
 # keeps its DPI, and a test at another DPI has a session of its own.
+# FONT_PIXELS: the height of the user's message font at that DPI, as a user
+# who chose a larger one has it; Wine's own (Tahoma, 11 pixels at 96 DPI)
+# when not given.
 # Where this machine's kernel cannot run 32-bit code (the 32-bit loader fails
 # with "Exec format error"), the 32-bit session runs it under emulation, in a
 # namespace of its own (i386_emulation.sh). Its prefix is then a 64-bit one
@@ -24,9 +27,10 @@ dir=$(realpath -m "$2")
 case "${3:-}" in
     i386) loader=/usr/lib/wine/wine arch=win32 package=wine32:i386 ;;
     x86-64) loader=/usr/lib/wine/wine64 arch=win64 package=wine64 ;;
-    *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64 [DPI]" >&2; exit 2; } ;;
+    *) [ "$command" = stop ] || { echo "usage: $0 start DIR i386|x86-64 [DPI [FONT_PIXELS]]" >&2; exit 2; } ;;
 esac
 dpi=${4:-96}
+font_pixels=${5:-}
 here=$(dirname "$0")
 wineserver=/usr/lib/wine/wineserver
 
@@ -132,21 +136,34 @@ if ! "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/nu
     echo "FAIL: Wine did not set up the prefix ($WINE reg add): $(tail -n 5 "$dir/wineboot.log")"
     exit 1
 fi
-# The screen's DPI, where Wine 8 and Wine 10 each read it (96, Wine's own,
-# needs nothing). A call of reg while the prefix's first programs are still
-# ending can fail: it is made again, up to three times.
-set_dpi() {
+# A call of reg while the prefix's first programs are still ending can
+# fail: it is made again, up to three times.
+#   set_value KEY NAME TYPE DATA
+set_value() {
     local try
     for try in 1 2 3; do
-        "$WINE" reg add "$1" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >>"$dir/wineboot.log" 2>&1 && return 0
+        "$WINE" reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >>"$dir/wineboot.log" 2>&1 && return 0
         "$WINESERVER" -w </dev/null >/dev/null 2>&1 || true
     done
-    return 1
+    echo "FAIL: Wine did not take $2 ($WINE reg add $1): $(tail -n 5 "$dir/wineboot.log")"
+    exit 1
 }
+# The screen's DPI, where Wine 8 and Wine 10 each read it (96, Wine's own,
+# needs nothing).
 if [ "$dpi" != 96 ]; then
     for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-        set_dpi "$key" || { echo "FAIL: Wine did not take the DPI ($WINE reg add $key): $(tail -n 5 "$dir/wineboot.log")"; exit 1; }
+        set_value "$key" LogPixels REG_DWORD "$dpi"
     done
+fi
+# The message font, as Windows keeps it: a LOGFONTW, its height in pixels
+# at the screen's DPI (negative: the letters' own height).
+if [ -n "$font_pixels" ]; then
+    message_font=$(python3 -c '
+import struct, sys
+face = "Tahoma".encode("utf-16-le").ljust(64, b"\0")
+print(struct.pack("<5i8B", -int(sys.argv[1]), 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0).hex() + face.hex())
+' "$font_pixels")
+    set_value 'HKCU\Control Panel\Desktop\WindowMetrics' MessageFont REG_BINARY "$message_font"
 fi
 # One Wine server for all the tests, so that each program starts at once:
 # wait for the one wineboot left behind to end, then start it for good.
@@ -160,4 +177,4 @@ if [ -n "$emulated" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.d
     echo "FAIL: the prefix has no 32-bit half: Wine's 32-bit set-up did not run under emulation ($dir/wineboot.log)"
     exit 1
 fi
-echo "ok: a $arch Wine prefix at $dpi DPI on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"
+echo "ok: a $arch Wine prefix at $dpi DPI${font_pixels:+, its message font $font_pixels pixels tall,} on display $DISPLAY ($("$WINE" --version 2>&1))${emulated:+, its 32-bit programs under emulation}"

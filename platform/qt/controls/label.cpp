@@ -23,8 +23,8 @@ public:
     std::string Caption() const override { return ToUtf8(text()); }
     void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
 
-    void Place(double dpi) override {
-        QtControl::Place(dpi);
+    void Place(double dpi, double scale) override {
+        QtControl::Place(dpi, scale);
         // A face that stands in for a missing one can have a taller line than
         // the box was drawn for; grow downwards rather than cut the letters.
         resize(width(), std::max(height(), QFontMetrics(font()).height()));

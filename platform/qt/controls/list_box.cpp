@@ -37,8 +37,8 @@ public:
     }
     ControlRef Ref() override { return static_cast<platform::ListBox*>(this); }
 
-    void Place(double dpi) override {
-        QtControl::Place(dpi);
+    void Place(double dpi, double scale) override {
+        QtControl::Place(dpi, scale);
         FitFontToEntries();
         // No entry cut in half at the foot: the list as tall as the whole
         // entries its place holds.

@@ -12,18 +12,22 @@ namespace {
 class PictureBox final : public QLabel, public QtControl, public platform::PictureBox {
 public:
     PictureBox(const ControlSpec& spec, const PictureBoxKind& kind, const QtControlSite& site)
-        : QLabel(site.Form()), QtControl(*this, spec, site) {
+        : QLabel(site.Form()), QtControl(*this, spec, site), picture_(":/" + ToQString(kind.picture)) {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // At its own size; with a desktop font larger or smaller than the
-        // layout's, as much larger or smaller as every length is.
-        QPixmap picture(":/" + ToQString(kind.picture));
-        if (site.FontScale() != 1.0) {
-            picture = picture.scaled(picture.size() * site.FontScale(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-        setPixmap(picture);
     }
 
     ControlRef Ref() override { return static_cast<platform::PictureBox*>(this); }
+
+    void Place(double dpi, double scale) override {
+        QtControl::Place(dpi, scale);
+        // At its own size; in a window laid out larger than drawn, as much
+        // larger as every length is.
+        setPixmap(scale != 1.0 ? picture_.scaled(picture_.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : picture_);
+    }
+
+private:
+    const QPixmap picture_;
 };
 
 }  // namespace
