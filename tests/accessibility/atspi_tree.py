@@ -1,14 +1,21 @@
 """What the accessibility tests share: finding the running Quarvel and its
 controls on the AT-SPI bus, as a screen reader does (Debian's pyatspi)."""
 
+import os
 import time
 
 import pyatspi
 
 
+# The tests' patience setting: every wait is that many times longer, as on
+# a slow or busy machine (QUARVEL_TEST_PATIENCE, as the shell tests read it).
+PATIENCE = int(os.environ.get("QUARVEL_TEST_PATIENCE") or 1)
+
+
 def wait_for(find, seconds=10):
-    """What `find` returns once it returns something, within `seconds`."""
-    deadline = time.time() + seconds
+    """What `find` returns once it returns something, within `seconds`
+    times the patience."""
+    deadline = time.time() + seconds * PATIENCE
     while time.time() < deadline:
         found = find()
         if found:

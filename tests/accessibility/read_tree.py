@@ -22,7 +22,9 @@ def check(ok, what):
         failures += 1
 
 
-main = wait_for(lambda: frame("Quarvel"))
+# The program's first showing on the bus: its start and the bus's first
+# word with it, slow in the sanitizer build on a busy machine.
+main = wait_for(lambda: frame("Quarvel"), seconds=30)
 check(main is not None, "the main window is a frame named \"Quarvel\"")
 if main is None:
     sys.exit(1)

@@ -8,6 +8,9 @@
 # and logs are its own, so any number of servers run side by side.
 #   cups_server.sh start DIR   writes DIR/env (CUPS_SERVER=...) when ready
 #   cups_server.sh stop DIR    stops the server started in DIR
+#   cups_server.sh pause DIR   stops it for the moment (SIGSTOP), as a server
+#                              that does not answer; fails if it is not running
+#   cups_server.sh resume DIR  lets it go on (SIGCONT); fails if it is not running
 # It runs as the user who starts it, root or not.
 set -euo pipefail
 trap 'echo "cups_server.sh: \"$BASH_COMMAND\" failed (line $LINENO)" >&2' ERR
@@ -36,10 +39,20 @@ stop() {
     fi
 }
 
+# signal SIGNAL: the server started in DIR signalled, if it still runs.
+signal() {
+    local pid
+    pid=$(cat "$dir/cupsd.pid" 2>/dev/null) && running "$pid" && kill "-$1" "$pid" && return 0
+    echo "cups_server.sh: no server of $dir is running" >&2
+    return 1
+}
+
 case "$command" in
     stop) stop; exit 0 ;;
+    pause) trap - ERR; signal STOP; exit ;;
+    resume) trap - ERR; signal CONT; exit ;;
     start) ;;
-    *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|pause|resume DIR" >&2; exit 2 ;;
 esac
 
 stop

@@ -22,8 +22,8 @@ work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
 server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
 kill -0 "$server" || fail "the tests' print server is not running"
-resume_server() { kill -CONT "$server" 2>/dev/null || true; }
-trap 'resume_server; cleanup' EXIT
+resume_print_server() { kill -CONT "$server" 2>/dev/null || true; }
+trap 'resume_print_server; cleanup' EXIT
 
 jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
 # The progress dialog: Quarvel's other window of its title.
@@ -40,14 +40,14 @@ print() {
     xdotool key Tab End Up   # "Random Number", next to last
     sleep 0.3
     jobs_before=$(jobs_now)
-    kill -STOP "$server"
+    pause_print_server
     xdotool key alt+p
     wait_for dialog_shown || fail "no progress dialog while the print server keeps the job waiting"
     sleep 1.5   # the dialog says it waits for the server
 }
 
 nothing_printed() {
-    resume_server
+    resume_print_server
     sleep 2
     [ "$(jobs_now)" -eq "$jobs_before" ] || fail "$1: a job reached the print server: $(lpstat -W all -o | tail -1)"
 }

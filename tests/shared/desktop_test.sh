@@ -158,6 +158,13 @@ expect_exit_0() {
 # writes each job's PDF, beside its socket.
 printouts() { echo "$(dirname "$CUPS_SERVER")/printed"; }
 
+# The test's print server stopped for the moment, as one that does not
+# answer, and let go on: only while it is still that server.
+pause_print_server() { bash "$(dirname "${BASH_SOURCE[0]}")/../print/cups_server.sh" pause "$(dirname "$CUPS_SERVER")"; }
+resume_print_server() {
+    bash "$(dirname "${BASH_SOURCE[0]}")/../print/cups_server.sh" resume "$(dirname "$CUPS_SERVER")" 2>/dev/null || true
+}
+
 # printout_holding LINE SINCE_FILE: the PDF that the test print server made
 # after SINCE_FILE and that holds LINE; waits a minute (times the patience).
 printout_holding() {

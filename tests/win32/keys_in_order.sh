@@ -31,11 +31,9 @@ if [ "$code" -eq 77 ]; then echo "skipped: $(cat "$session/skip")"; stop_session
 source "$session/env"
 patience=${QUARVEL_TEST_PATIENCE:-1}
 [ -n "$patience" ] || patience=1
-server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
-resume_server() { kill -CONT "$server" 2>/dev/null || true; }
 program=""
 end_program() { [ -z "$program" ] || kill "$program" 2>/dev/null || true; }
-trap 'resume_server; end_program; stop_session; cleanup' EXIT
+trap 'resume_print_server; end_program; stop_session; cleanup' EXIT
 
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
@@ -65,8 +63,12 @@ start() {
     program=$!
     wait_for named_visible Quarvel || fail "the main window did not appear"
     wid=$(xdotool search --onlyvisible --name '^Quarvel$' | head -n1)
-    # Unmanaged windows take the keyboard from a click: into the text box.
+    # Unmanaged windows take the keyboard from a click: into the text box;
+    # on a busy machine Wine may take it up only after a second click.
     click_in "$wid" 100 300
+    has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]; }
+    wait_for has_keyboard || click_in "$wid" 100 300
+    wait_for has_keyboard || fail "the main window did not take the keyboard from a click"
     sleep 0.3
     xdotool key --delay 100 Tab Home
     sleep 0.5
@@ -112,7 +114,16 @@ copied_and_closed() {
     wait_for no_box || fail "$2: a box is left open"
 }
 
-printed() { printout_holding "$(sed -n 2p "$work/$1")" "$since" >/dev/null || fail "$2: $1 was not printed"; }
+# The titles of the windows on the screen, for a failure's message.
+shown_windows() {
+    local id titles=()
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do titles+=("\"$(xdotool getwindowname "$id")\""); done
+    echo "${titles[*]:-none}"
+}
+printed() {
+    printout_holding "$(sed -n 2p "$work/$1")" "$since" >/dev/null ||
+        fail "$2: $1 was not printed (windows shown: $(shown_windows); printouts: $(ls "$(printouts)" | wc -l))"
+}
 
 # --- Alt+A then Return -------------------------------------------------------------------
 start
@@ -159,11 +170,11 @@ passed=$((passed + 1))
 # Typed before its progress window shows (half a second into the job), they
 # are the main window's, and act after the job.
 start
-kill -STOP "$server"
+pause_print_server
 type_keys alt+p Down alt+a Return
 wait_for eval '[ "$(window_count)" -ge 2 ]' || fail "no progress window while the print server keeps the job waiting"
 sleep 1
-resume_server
+resume_print_server
 printed Large.txt "Down Alt+A Return typed ahead of a print job"
 copied_and_closed De.txt "Down Alt+A Return typed ahead of a print job"
 quit_by_alt_q "Down Alt+A Return typed ahead of a print job"

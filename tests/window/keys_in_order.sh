@@ -20,9 +20,7 @@ source "$(dirname "$0")/../shared/desktop_test.sh"
 start_x
 
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
-server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
-resume_server() { kill -CONT "$server" 2>/dev/null || true; }
-trap 'resume_server; programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
+trap 'resume_print_server; programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 type_keys() { xdotool key --delay "$delay" "$@"; }
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
 no_box() { not_named_visible "Clip Borad" && has_windows 1; }
@@ -82,11 +80,11 @@ passed=$((passed + 1))
 # --- Alt+P, Alt+A, Return: a server that takes the job at once, one that waits ----------
 for server_is in quick stopped; do
     start
-    [ "$server_is" = quick ] || kill -STOP "$server"
+    [ "$server_is" = quick ] || pause_print_server
     type_keys alt+p alt+a Return
     if [ "$server_is" = stopped ]; then
         sleep 1  # the keys are typed while the job waits
-        resume_server
+        resume_print_server
     fi
     printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null ||
         fail "Alt+P Alt+A Return ($server_is server): nothing printed"
@@ -98,14 +96,14 @@ done
 
 # --- keys typed while held keys act ------------------------------------------------------
 start
-kill -STOP "$server"
+pause_print_server
 type_keys alt+p
 wait_for has_windows 2 || fail "no progress window while the print server keeps the job waiting"
 # Typed to the main window (the progress window takes the keyboard as it
 # shows, and keys typed to it are its own): held for after the job.
 xdotool windowfocus --sync "$wid"
 type_keys Down Down alt+a  # "Detect Program"
-resume_server
+resume_print_server
 sleep 0.05
 type_keys Return Down alt+a Return  # "Ditmo Sprite Routine"
 printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "the job held by the server never printed"

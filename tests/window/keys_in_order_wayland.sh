@@ -16,9 +16,7 @@ delay=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../shared/desktop_test.sh"
 source "$here/../clipboard/sway_session.sh"
-server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
-resume_server() { kill -CONT "$server" 2>/dev/null || true; }
-trap 'resume_server; keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
+trap 'resume_print_server; keepers | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 fail() {
     echo "FAIL: $*" >&2
     # What reached the program last, from its own Wayland log; what shows
@@ -111,11 +109,11 @@ passed=$((passed + 1))
 
 for server_is in quick stopped; do
     start
-    [ "$server_is" = quick ] || kill -STOP "$server"
+    [ "$server_is" = quick ] || pause_print_server
     type_keys -M alt -k p -m alt -M alt -k a -m alt -k Return
     if [ "$server_is" = stopped ]; then
         sleep 1  # the keys are typed while the job waits
-        resume_server
+        resume_print_server
     fi
     printed "Alt+P Alt+A Return ($server_is server)"
     copied_and_closed "Alt+P Alt+A Return ($server_is server)"
@@ -132,11 +130,11 @@ done
 progress_shown() { [ "$(grep -ac 'set_title("Quarvel")' "$log")" -ge 2 ]; }
 for job in waiting quick; do
     start
-    [ "$job" = quick ] || kill -STOP "$server"
+    [ "$job" = quick ] || pause_print_server
     type_keys -M alt -k p -m alt
     if [ "$job" = waiting ]; then
         wait_for progress_shown || fail "a job the print server keeps waiting showed no progress window"
-        resume_server
+        resume_print_server
     fi
     printed "Alt+P, a $job job"
     wait_for no_box || fail "a $job job's progress window is left open"
