@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_hide_after_frame.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 #include <QtWidgets/private/qapplication_p.h>
 #endif
@@ -138,12 +139,27 @@ QWidget* KeyCatcher::Receiver(QWindow* typedTo) const {
     return window->focusWidget() != nullptr ? window->focusWidget() : window;
 }
 
+// A key given again is first tried as a shortcut, as the window system's
+// key was, by the key it was: its code on the keyboard, from which Qt takes
+// the letter of each layout (Alt+A typed as Alt+ф while a Russian layout is
+// active). A key sent to a widget is tried only by its symbol, which is no
+// access key's.
+bool KeyCatcher::ActsAsShortcut(QWidget* receiver, const QKeyEvent& key) {
+    if (key.type() != QEvent::KeyPress) return false;
+    QWindow* window = receiver->window()->windowHandle();
+    if (window == nullptr) return false;
+    return QWindowSystemInterface::handleShortcutEvent(window, key.timestamp(), key.key(), key.modifiers(),
+                                                      key.nativeScanCode(), key.nativeVirtualKey(),
+                                                      key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                                                      static_cast<ushort>(key.count()));
+}
+
 void KeyCatcher::Replay(std::unique_ptr<HeldKey> held) {
     auto& key = static_cast<QtHeldKey&>(*held);
     QWidget* receiver = Receiver(key.Window());
     if (receiver == nullptr) return;
     const QKeyEvent* outer = std::exchange(actingKey_, &key.Event());
-    QCoreApplication::sendEvent(receiver, &key.Event());
+    if (!ActsAsShortcut(receiver, key.Event())) QCoreApplication::sendEvent(receiver, &key.Event());
     actingKey_ = outer;
 }
 

@@ -60,6 +60,7 @@ private:
     bool Stray() const;
     TypedTo Where(const QWindow* window) const;
     QWidget* Receiver(QWindow* typedTo) const;
+    static bool ActsAsShortcut(QWidget* receiver, const QKeyEvent& key);
 
     std::function<bool()> acting_;
     HeldKeys keys_{*this};

@@ -10,6 +10,8 @@
 # - While a print job waits for a stopped print server, Down Down Alt+A;
 #   the server goes on, and Return Down Alt+A Return come 50 ms later, while
 #   the held keys act: both copies are made, both confirmations closed.
+# - With a Russian layout active beside a US one, the A, P and Q keys typed
+#   as they are (Alt+ф, Alt+з, Alt+й): Alt+A Return Alt+Q, Alt+P Alt+A Return.
 # Usage: keys_in_order.sh QUARVEL SAMPLES_FOLDER DELAY_MS
 # CUPS_SERVER must name the test's print server (tests/print/cups_server.sh).
 set -euo pipefail
@@ -48,11 +50,13 @@ copied_and_closed() {
     wait_for no_box || fail "$2: a box is left open"
 }
 
-quit() {
+# quit_by [KEYS]: the program ended by Alt+Q, or the keys given.
+quit_by() {
     xdotool windowfocus --sync "$wid"
-    xdotool key alt+q
+    xdotool key "${1:-alt+q}"
     expect_exit_0
 }
+quit() { quit_by alt+q; }
 
 # --- Alt+A, Return; then Alt+P, or Alt+Q, behind them -----------------------------------
 start
@@ -110,5 +114,28 @@ printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "t
 copied_and_closed "$work/Ditmo.txt" "keys typed while the held ones act"
 quit
 echo "ok: Down Down Alt+A held by a waiting print job, then Return Down Alt+A Return: both copies made and closed"
+passed=$((passed + 1))
+
+# --- a Russian layout active beside a US one ---------------------------------------------
+# The A, P and Q keys typed as they are: Alt+ф, Alt+з, Alt+й. An access key
+# held while an action runs acts as the key it was.
+setxkbmap -layout ru,us || fail "setxkbmap did not set the layouts ru,us"
+keycode_of() { xkbcomp -xkb "$DISPLAY" - 2>/dev/null | sed -n "s/^ *<$1> = \([0-9]*\);/\1/p"; }
+key_a=alt+$(keycode_of AC01) key_p=alt+$(keycode_of AD10) key_q=alt+$(keycode_of AD01)
+[ "$key_a" != alt+ ] && [ "$key_p" != alt+ ] && [ "$key_q" != alt+ ] || fail "the keyboard's A, P and Q keys not found"
+start
+type_keys "$key_a" Return "$key_q"
+expect_exit_0
+clipboard_is "$work/Large.txt" || fail "Alt+A Return Alt+Q with a Russian layout: the copy is not kept after the end"
+echo "ok: Alt+A, Return, Alt+Q typed with a Russian layout active: copied, closed, and the program ended"
+passed=$((passed + 1))
+
+start
+type_keys "$key_p" "$key_a" Return
+printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null ||
+    fail "Alt+P Alt+A Return with a Russian layout: nothing printed"
+copied_and_closed "$work/Large.txt" "Alt+P Alt+A Return with a Russian layout"
+quit_by "$key_q"
+echo "ok: Alt+P, Alt+A, Return typed with a Russian layout active: printed, copied, closed"
 passed=$((passed + 1))
 echo "$passed passed, 0 failed"
