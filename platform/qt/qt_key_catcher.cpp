@@ -148,10 +148,17 @@ bool KeyCatcher::ActsAsShortcut(QWidget* receiver, const QKeyEvent& key) {
     if (key.type() != QEvent::KeyPress) return false;
     QWindow* window = receiver->window()->windowHandle();
     if (window == nullptr) return false;
-    return QWindowSystemInterface::handleShortcutEvent(window, key.timestamp(), key.key(), key.modifiers(),
-                                                      key.nativeScanCode(), key.nativeVirtualKey(),
-                                                      key.nativeModifiers(), key.text(), key.isAutoRepeat(),
-                                                      static_cast<ushort>(key.count()));
+    // Everything the window system said of the key.
+    const ulong time = key.timestamp();
+    const int code = key.key();
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    const quint32 scanCode = key.nativeScanCode();
+    const quint32 virtualKey = key.nativeVirtualKey();
+    const quint32 native = key.nativeModifiers();
+    const auto count = static_cast<ushort>(key.count());
+    using Qpa = QWindowSystemInterface;
+    return Qpa::handleShortcutEvent(window, time, code, modifiers, scanCode, virtualKey, native, key.text(),
+                                    key.isAutoRepeat(), count);
 }
 
 void KeyCatcher::Replay(std::unique_ptr<HeldKey> held) {

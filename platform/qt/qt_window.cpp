@@ -46,9 +46,12 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
     : FormWindow(desktop, std::move(handlers)),
       desktop_(desktop),
       clientTwips_{spec.clientWidth, spec.clientHeight},
-      frame_(spec.frame),
-      form_(std::make_unique<FormWidget>(
-          spec.role, [this] { OnClosedBySystem(); }, [this] { Fit(); })) {
+      frame_(spec.frame) {
+    // Told when the window system closes the window, and when it shows or
+    // moves it.
+    const auto closed = [this] { OnClosedBySystem(); };
+    const auto placed = [this] { Fit(); };
+    form_ = std::make_unique<FormWidget>(spec.role, closed, placed);
     form_->setObjectName(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
     form_->setAccessibleName(ToQString(spec.caption));

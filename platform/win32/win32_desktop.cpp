@@ -24,7 +24,14 @@
 //   twips at its window's DPI, scaled with the user's message font against
 //   the 9 points the windows were drawn for (FontScale), again when the
 //   window moves to a monitor of another (WM_DPICHANGED); the picture is
-//   scaled with it, as every length is.
+//   scaled with it, as every length is. A window grows only as far as its
+//   monitor's work area lets it, frame included (FittedScale), and fits
+//   again as the work area or the monitor changes.
+// - Access keys: the dialog manager matches Alt and a letter by the
+//   character the active layout gives it, which with a Russian one is
+//   Cyrillic (Alt+A typed is Alt+ф), or accented after a dead key: a
+//   character that is no letter nor digit of the Latin alphabet is taken as
+//   the letter or digit of its key, as the Linux program matches it.
 // - Clipboard: none; Windows keeps the copy after the program ends.
 // - Printing: the page every backend prints (page_layout.h), drawn with GDI:
 //   a monospaced face, long lines wrapped, the page number at the foot of
@@ -37,6 +44,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <cwctype>
 
 #include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_clipboard.h"
@@ -104,6 +112,33 @@ void Win32Desktop::EndEventLoop() {
     PostQuitMessage(0);
 }
 
+namespace {
+
+bool LatinLetterOrDigit(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+// The character an access key of Alt and a key is matched by: the one the
+// layout gives, if plain ASCII; else the letter or digit of the key itself
+// (its virtual key, which names the key as a US layout does); else, for a
+// letter a dead key accented (whose key Wine does not say), the letter
+// without its accent.
+WPARAM AccessKeyCharacter(const MSG& message) {
+    const auto typed = static_cast<wchar_t>(message.wParam);
+    if (typed < 0x80) return message.wParam;
+    const UINT scanCode = (static_cast<UINT>(message.lParam) >> 16) & 0xFF;
+    if (const auto key = static_cast<wchar_t>(MapVirtualKeyW(scanCode, MAPVK_VSC_TO_VK)); LatinLetterOrDigit(key)) {
+        return static_cast<WPARAM>(std::towlower(key));
+    }
+    wchar_t parts[4] = {};
+    if (FoldStringW(MAP_COMPOSITE, &typed, 1, parts, 4) > 0 && LatinLetterOrDigit(parts[0])) {
+        return static_cast<WPARAM>(std::towlower(parts[0]));
+    }
+    return message.wParam;
+}
+
+}  // namespace
+
 int Win32Desktop::RunEventLoop(Window& mainWindow) {
     main_ = &static_cast<Win32Window&>(mainWindow);
     main_->MakeMain();
@@ -111,6 +146,7 @@ int Win32Desktop::RunEventLoop(Window& mainWindow) {
     MSG message;
     while (!Ending() && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (message.message == WM_SYSCHAR) message.wParam = AccessKeyCharacter(message);
         if (IsOurs(root) && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

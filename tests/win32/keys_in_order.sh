@@ -14,6 +14,9 @@
 #   closed the copy is made and confirmed.
 # - After Alt+A Return Down, and after Tab Space Return, the access keys
 #   still act: Alt+A copies, Alt+Q ends the program.
+# - With a Russian layout active, and behind a dead key of the US
+#   international layout, Alt+P Alt+A Return typed by their keys: printed,
+#   then copied and closed.
 # Usage: keys_in_order.sh QUARVEL_EXE SAMPLES ARCH DELAY_MS   (CUPS_SERVER set)
 # ARCH: i386 or x86-64, as wine_session.sh takes it.
 set -euo pipefail
@@ -253,6 +256,31 @@ for keys in "alt+a Return Down" "Tab space Return"; do
     wait_for no_box || fail "after $keys, the confirmation did not close"
     quit_by_alt_q "after $keys"
     echo "ok: after $keys typed $delay ms apart, Alt+A and Alt+Q still act"
+    passed=$((passed + 1))
+done
+
+# --- other layouts: the access keys are matched by their keys ------------------------------
+# The keys typed as they are: the A and P keys by their codes, with a
+# Russian layout active beside a US one (Alt+ф, Alt+з), and Alt+A behind a
+# dead key of the US international layout (Alt+á). The program is started
+# after the layout is set, as Wine takes up the layout as a program starts.
+keycode_of() { xkbcomp -xkb "$DISPLAY" - 2>/dev/null | sed -n "s/^ *<$1> = \([0-9]*\);/\1/p"; }
+key_a=alt+$(keycode_of AC01) key_p=alt+$(keycode_of AD10) apostrophe=$(keycode_of AC11)
+[ "$key_a" != alt+ ] && [ "$key_p" != alt+ ] && [ -n "$apostrophe" ] || fail "the keyboard's A, P and ' keys not found"
+for layout in "ru,us" "us intl"; do
+    read -r layouts variant <<<"$layout"
+    setxkbmap -layout "$layouts" ${variant:+-variant "$variant"} || fail "setxkbmap did not set the layout $layout"
+    start
+    if [ "$layout" = "us intl" ]; then
+        xdotool key "$apostrophe"
+        sleep 0.2
+    fi
+    type_keys "$key_p" "$key_a" Return
+    printed Large.txt "Alt+P Alt+A Return with the layout $layout"
+    copied_and_closed Large.txt "Alt+P Alt+A Return with the layout $layout"
+    setxkbmap -layout us
+    quit_by_alt_q "Alt+P Alt+A Return with the layout $layout"
+    echo "ok: with the layout $layout, Alt+P Alt+A Return typed by their keys: printed, copied, closed"
     passed=$((passed + 1))
 done
 [ "$lost" -eq 0 ] || echo "note: Wine left the keyboard with no window $lost times, and it was given back"
