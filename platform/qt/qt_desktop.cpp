@@ -113,10 +113,11 @@ void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) 
         QEventLoop loop;
         QObject::connect(box.get(), &QDialog::finished, &loop, &QEventLoop::quit);
         box->show();
+        TakeKeyboard(box.get());
         // Ends when the box is dismissed, or early when the program ends.
         loop.exec();
         keys_.SetBox(nullptr);
-        GiveKeyboardBack(parent);
+        GiveKeyboardBack(parent, mainWidget_);
     }
     Retire(std::move(box));
 }

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "platform/qt/qt_hide_after_frame.h"
+
 namespace quarvel::platform::qt {
 
 InputBlocker::InputBlocker(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
@@ -41,10 +43,17 @@ bool InputBlocker::AllowedTo(const QObject* receiver) const {
     return false;
 }
 
-void GiveKeyboardBack(QWidget* window) {
-    if (window == nullptr || !window->isVisible()) return;
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+namespace {
+
+bool Shows(const QWidget* window) { return window != nullptr && window->isVisible() && !IsHiding(*window); }
+
+}  // namespace
+
+void TakeKeyboard(QWidget* window) {
+    if (!Shows(window) || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     window->activateWindow();
 }
+
+void GiveKeyboardBack(QWidget* window, QWidget* main) { TakeKeyboard(Shows(window) ? window : main); }
 
 }  // namespace quarvel::platform::qt

@@ -28,11 +28,18 @@ private:
     QPointer<QWidget> allowed_;
 };
 
+// A box or a print job's window takes the keyboard as it shows, with or
+// without a window manager: an X server with none gives a new window no
+// focus of its own. On Wayland the compositor gives it, and there Qt's own
+// request for it can fail hard (Qt 6.4, on a window whose surface it is
+// still making), so it is not asked.
+void TakeKeyboard(QWidget* window);
+
 // The window that had the keyboard before a box or a print job's window took
-// it has it again, as on Windows. An X server with no window manager gives it
-// to no window when they close; on Wayland the compositor gives it back
-// itself, and there Qt's own request for it can fail hard (Qt 6.4, on a
-// window whose surface it is still making), so it is not asked.
-void GiveKeyboardBack(QWidget* window);
+// it has it again, as on Windows; the main window where that one is gone (a
+// box over a job's window that has closed meanwhile). An X server with no
+// window manager gives it to no window when they close; on Wayland the
+// compositor gives it back itself, and is not asked (as above).
+void GiveKeyboardBack(QWidget* window, QWidget* main);
 
 }  // namespace quarvel::platform::qt

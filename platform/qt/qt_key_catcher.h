@@ -37,6 +37,7 @@ public:
     // The main window: held keys go there when the window they were typed
     // to has gone.
     void SetMain(QWidget* main) { main_ = main; }
+    QWidget* Main() const { return main_; }
     // The message box in front, while it is open; none when it closes.
     void SetBox(QWidget* box) { box_ = box; }
     // The print job's progress window, while the job runs.

@@ -59,6 +59,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
         dialog.setValue(progress.Permille());
         if (!dialog.isVisible() && clock.elapsed() >= kShowProgressAfterMs) {
             dialog.show();
+            TakeKeyboard(&dialog);
         }
     });
     tick.start();
@@ -66,7 +67,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     loop.exec();
     keys_.SetProgress(nullptr);
     dialog.hide();
-    GiveKeyboardBack(before);
+    GiveKeyboardBack(before, keys_.Main());
     // From the job's progress, which ends with this call. Only these: a
     // dialog disconnected from everything would be from Qt's accessibility
     // too, which then keeps its interface past the dialog's end, for the

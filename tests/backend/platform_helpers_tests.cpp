@@ -298,6 +298,7 @@ TEST_CASE("the printed page: tabs to their stops, long lines wrapped at words, a
          {2, 10},
          {{"e\u0301e\u0301", "e\u0301e\u0301"}}},
         {"a NUL shows as its picture", std::string("a\0b", 3), {10, 10}, {{"a\u2400b"}}},
+        {"a mark that starts a line is a column of its own", "ab\n\u0301cd", {3, 10}, {{"ab", "\u0301cd"}}},
         {"the page number's lines left free, then a page more", "1\n2\n3\n4", {10, 4}, {{"1", "2"}, {"3", "4"}}},
         {"nothing is a blank page", "", {10, 4}, {{""}}},
     };

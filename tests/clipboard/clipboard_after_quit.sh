@@ -111,7 +111,13 @@ for target in "${targets[@]}"; do
     [ "$("$client" type "$target")" = "$(cat "$work/type-${target//\//_}")" ] ||
         fail "after Quit $target is answered as $("$client" type "$target"), before as $(cat "$work/type-${target//\//_}")"
 done
-echo "ok: letters beyond Latin-1 paste the same, typed the same, before and after Quit, as ${targets[*]}"
+# The targets every owner serves by the rules (ICCCM): a program that asks
+# when the copy was made, before it pastes, is answered after Quit too.
+after=$(xclip -o -selection clipboard -t TARGETS)
+for target in TARGETS TIMESTAMP; do
+    grep -qx "$target" <<<"$after" || fail "after Quit the targets offered lack $target: $(tr '\n' ' ' <<<"$after")"
+done
+echo "ok: letters beyond Latin-1 paste the same, typed the same, before and after Quit, as ${targets[*]}; TARGETS and TIMESTAMP are offered after it"
 echo "taken" | xclip -i -selection clipboard
 wait_for no_keeper || fail "the keeper did not end"
 cp "$samples/Large.txt" "$work/Large.txt"

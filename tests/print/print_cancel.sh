@@ -20,9 +20,6 @@ start_x
 
 work=$(temporary_folder)
 cp "$samples"/*.txt "$work"/
-server=$(cat "$(dirname "$CUPS_SERVER")/cupsd.pid")
-kill -0 "$server" || fail "the tests' print server is not running"
-resume_print_server() { kill -CONT "$server" 2>/dev/null || true; }
 trap 'resume_print_server; cleanup' EXIT
 
 jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
@@ -67,13 +64,16 @@ xdotool key alt+q
 expect_exit_0
 
 # --- Escape, typed to the dialog ------------------------------------------------------
+# With no window manager, the dialog takes the keyboard as it shows, and the
+# main window has it again once the job has ended: no focus given by hand.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 print
-xdotool windowfocus --sync "$dialog"
+wait_for has_keyboard "$dialog" || fail "the progress dialog did not take the keyboard as it showed"
 xdotool key Escape
 wait_for dialog_gone || fail "Escape did not end the job"
 nothing_printed "Escape"
-echo "ok: Escape typed to the progress dialog ends the job; nothing is printed"
-xdotool windowfocus --sync "$wid"
+wait_for has_keyboard "$wid" || fail "the main window did not have the keyboard again after the job"
+echo "ok: Escape typed to the progress dialog ends the job; nothing is printed; the main window has the keyboard again"
 xdotool key alt+q
 expect_exit_0
 

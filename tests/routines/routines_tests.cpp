@@ -147,6 +147,8 @@ TEST_CASE("routine files are decoded as UTF-8 when they are, else as Windows-125
         {"UTF-16 big-endian behind its mark", "\xFE\xFF\0;\0 \xD8\x3D\xDE\x00\0\n"s, "; \xF0\x9F\x98\x80\n"},
         {"UTF-16: a NUL stays, a lone surrogate and half a unit are U+FFFD", "\xFF\xFE\0\0\x00\xD8x\0y"s,
          "\0\xEF\xBF\xBDx\xEF\xBF\xBD"s},
+        {"UTF-16: the last low half makes a pair, U+E000 after a high half is no low half",
+         "\xFF\xFE\x00\xD8\xFF\xDF\x00\xD8\x00\xE0"s, "\xF0\x90\x8F\xBF\xEF\xBF\xBD\xEE\x80\x80"},
     };
     TempFolder folder;
     for (const Case& c : cases) {

@@ -2,7 +2,8 @@
 # The real program under a real X server, typed to with DELAY ms between keys
 # (xdotool): each key acts where it would have gone had the action before it
 # run at once, whatever the pace and whatever the print server's.
-# - Alt+A then Return: the copy is made and its confirmation closed.
+# - Alt+A then Return, or the keypad's Enter: the copy is made and its
+#   confirmation closed.
 # - Alt+A, Return, Alt+P: copied, closed, then printed.
 # - Alt+A, Return, Alt+Q: copied, closed, then the program ends.
 # - Alt+P, Alt+A, Return, with a print server that takes the job at once,
@@ -67,6 +68,13 @@ echo "ok: Alt+A then Return $delay ms later: copied, and the confirmation closed
 passed=$((passed + 1))
 
 start
+type_keys alt+a KP_Enter
+copied_and_closed "$work/Large.txt" "Alt+A, keypad Enter"
+quit
+echo "ok: Alt+A then the keypad's Enter $delay ms later: copied, and the confirmation closed"
+passed=$((passed + 1))
+
+start
 type_keys alt+a Return alt+p
 copied_and_closed "$work/Large.txt" "Alt+A Return Alt+P"
 printout_holding "$(sed -n 2p "$work/Large.txt")" "$since" >/dev/null || fail "Alt+A Return Alt+P printed nothing"
@@ -95,6 +103,18 @@ for server_is in quick stopped; do
     copied_and_closed "$work/Large.txt" "Alt+P Alt+A Return ($server_is server)"
     quit
     echo "ok: Alt+P, Alt+A, Return with a $server_is print server: printed, copied, closed"
+    passed=$((passed + 1))
+done
+
+# --- no print server: the error's box answers Return and the keypad's Enter --------------
+for enter in Return KP_Enter; do
+    CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock" start
+    type_keys alt+p
+    wait_for has_windows 2 || fail "no error message after Alt+P with no print server"
+    xdotool key "$enter"
+    wait_for has_windows 1 || fail "$enter typed to the print's error box did not close it"
+    quit
+    echo "ok: with no print server, $enter closes the print's error box"
     passed=$((passed + 1))
 done
 
