@@ -222,6 +222,28 @@ unset log
 as_user wl-copy 'another program'
 wait_for no_keeper || fail "a keeper is left after Quit"
 
+# --- natively, Ctrl+C in the terminal that started it: the copy is kept --------
+# A terminal sends SIGINT to its job's whole process group: the program's
+# own, here (setsid makes the program the leader of a group of its own, as a
+# shell's job control does, and SIGINT is not left ignored, as this shell
+# leaves it for a command it starts in the background). The keeper serving
+# the copy is of no group of the program's, and the program hands the copy
+# on as it ends.
+start_program QT_QPA_PLATFORM=wayland CUPS_SERVER="${CUPS_SERVER:-}" CUPS_USER="$(id -un)" \
+    env --default-signal=INT setsid "$bin/quarvel"
+copy_native
+wait_for clipboard_is "$first" || fail "natively, Alt+A does not put the routine on the clipboard"
+[ "$(ps -o pgid= -p "$qpid" | tr -d ' ')" = "$qpid" ] || fail "the program does not lead a process group of its own"
+kill -INT -- "-$qpid"
+code=0
+timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null || fail "natively, SIGINT to the program's process group did not end it"
+wait "$qpid" || code=$?
+[ "$code" -eq 130 ] || fail "natively, SIGINT to the program's process group ended it with status $code, not 130"
+wait_for clipboard_is "$first" || fail "natively, after SIGINT to the program's process group the clipboard lost the routine"
+echo "ok: natively, SIGINT to the program's process group (Ctrl+C in its terminal) ends it with status 130, and the copy is kept"
+as_user wl-copy 'another program'
+wait_for no_keeper || fail "a keeper is left after another program's copy"
+
 # --- through XWayland ---------------------------------------------------------
 quarvel_x
 copy_x
