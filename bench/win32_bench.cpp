@@ -267,8 +267,17 @@ const char* Measure(const Program& program, const std::wstring& folder, bool pri
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::printf("usage: win32_bench QUARVEL.EXE FLOOR.EXE [PART-OF-A-SHAPE'S-NAME...]\n");
+        std::printf("usage: win32_bench QUARVEL.EXE FLOOR.EXE [--count] [PART-OF-A-SHAPE'S-NAME...]\n");
         return 2;
+    }
+    // How many shapes the names choose, for the run's time limit.
+    if (argc > 3 && std::wstring(argv[3]) == L"--count") {
+        int count = 0;
+        for (const Shape& shape : WorstShapes(quarvel::kMaxRoutineFileBytes, quarvel::kMaxRoutineLineChars)) {
+            if (Chosen(shape, argc - 4, argv + 4)) ++count;
+        }
+        std::printf("shapes: %d\n", count);
+        return 0;
     }
     const Program quarvel{argv[1], L"QuarvelForm", 10, true};
     const Program floor{argv[2], L"QuarvelFloor", 1, false};

@@ -38,5 +38,12 @@ if [ -n "$emulated" ]; then
 else
     echo "Measuring $build/Quarvel.exe ($arch)"
 fi
-bash tests/win32/wine.sh "$work/wine" --expect '^worst shapes' $build/win32_bench.exe "Z:$(pwd)/$build/Quarvel.exe" \
-    "Z:$(pwd)/$build/win32_floor.exe" "$@"
+bench=(bash tests/win32/wine.sh "$work/wine" --expect '^(worst shapes|shapes: )' $build/win32_bench.exe
+    "Z:$(pwd)/$build/Quarvel.exe" "Z:$(pwd)/$build/win32_floor.exe")
+# The run's limit follows the shapes chosen: each takes up to two and a half
+# minutes (printing the longest lines of tabs takes a minute by itself), as
+# many times longer as the tests' patience setting says.
+shapes=$("${bench[@]}" --count "$@" | sed -n 's/^shapes: //p')
+[ -n "$shapes" ] || { echo "win32_bench.exe did not say how many shapes it measures" >&2; exit 1; }
+patience=${QUARVEL_TEST_PATIENCE:-1}
+QUARVEL_WINE_LIMIT=$(((60 + shapes * 150) * patience)) "${bench[@]}" "$@"

@@ -25,9 +25,11 @@ source "$dir/env"
 log=$(mktemp)
 # A time limit of its own, within the test's: a program that hangs is
 # stopped, and what it wrote so far is shown with the windows on the screen.
-# (Under emulation a program takes up to a minute to start.)
-limit=150
-[ -z "${WINE_EMULATED:-}" ] || limit=1200
+# (Under emulation a program takes up to a minute to start.) A caller that
+# knows its program takes longer gives its own, in seconds, as
+# QUARVEL_WINE_LIMIT.
+limit=${QUARVEL_WINE_LIMIT:-150}
+[ -z "${WINE_EMULATED:-}" ] || limit=$((limit * 8))
 timeout -k 5 "$limit" "$WINE" "$@" </dev/null >"$log" 2>&1
 code=$?
 tr -d '\r' <"$log"
