@@ -18,6 +18,13 @@ namespace quarvel::platform {
 // A print job that takes longer than this shows its progress, with Cancel.
 inline constexpr int kShowProgressAfterMs = 500;
 
+// How often the progress is brought up to date, and the job asked whether it
+// has ended, while it runs.
+inline constexpr int kProgressTickMs = 30;
+
+// The name every print job is given, as a print queue lists it.
+inline constexpr char kPrintDocumentName[] = "Quarvel routine";
+
 using quarvel::FailPrinting;
 
 class PrintProgress {

@@ -16,6 +16,7 @@
 
 #include "errors/runtime_error.h"
 #include "platform/cups/print_destination.h"
+#include "platform/print_job.h"
 #include "routines/unicode_text.h"
 
 namespace quarvel::platform::cups {
@@ -157,7 +158,8 @@ public:
         const std::string name = Quoted(dest_->name);
         int job = 0;
         connection_->Answered();
-        if (cupsCreateDestJob(http_, dest_, Info(), &job, "Quarvel routine", 0, nullptr) != IPP_STATUS_OK || job <= 0) {
+        if (cupsCreateDestJob(http_, dest_, Info(), &job, kPrintDocumentName, 0, nullptr) != IPP_STATUS_OK ||
+            job <= 0) {
             if (connection_->GaveUp() && !more(0, pdf.size())) return false;
             FailPrinting("the printer " + name + " did not take the document: " + Why());
         }

@@ -1,4 +1,5 @@
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_window_system.h"
 
 #include <unistd.h>
 
@@ -116,7 +117,7 @@ std::string KeeperPath() {
 }
 
 xcb_connection_t* XConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    if (CurrentWindowSystem() != WindowSystem::X11) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
 }
@@ -124,7 +125,7 @@ xcb_connection_t* XConnection() {
 ClipboardKeeping CopiesKeptBy() {
     static const ClipboardKeeping keeping = [] {
         if (XConnection() != nullptr) return ClipboardKeeping::X11AtEnd;
-        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return ClipboardKeeping::Nothing;
+        if (CurrentWindowSystem() != WindowSystem::Wayland) return ClipboardKeeping::Nothing;
         // Asked of the keeper: whether the compositor offers a data-control
         // protocol. Without the keeper, Qt serves the copies all the same.
         const std::string keeperPath = KeeperPath();

@@ -55,6 +55,7 @@
 #include "platform/qt/qt_input_blocker.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/qt_window_system.h"
 
 // The leak checker's, in a sanitizer build; none otherwise.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
@@ -156,7 +157,7 @@ int QtDesktop::RunEventLoop(Window& mainWindow) {
     // waits for a read that no other thread finishes; seen on a busy
     // machine): on Wayland the program ends here, its work all done, the
     // copy with its keeper.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) EndProcess(code);
+    if (CurrentWindowSystem() == WindowSystem::Wayland) EndProcess(code);
     return code;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/qt/qt_hide_after_frame.h"
+#include "platform/qt/qt_window_system.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -66,7 +67,7 @@ private:
 // build and none of 30 in the normal one. The versions between were not
 // measured, and keep the wait.
 bool FreesAnswersTwice() {
-    static const bool frees = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+    static const bool frees = CurrentWindowSystem() == WindowSystem::Wayland &&
                               QVersionNumber::fromString(QLatin1String(qVersion())) < QVersionNumber(6, 8);
     return frees;
 }

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "platform/qt/qt_hide_after_frame.h"
+#include "platform/qt/qt_window_system.h"
 
 namespace quarvel::platform::qt {
 
@@ -50,7 +51,7 @@ bool Shows(const QWidget* window) { return window != nullptr && window->isVisibl
 }  // namespace
 
 void TakeKeyboard(QWidget* window) {
-    if (!Shows(window) || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    if (!Shows(window) || CurrentWindowSystem() == WindowSystem::Wayland) return;
     window->activateWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/qt/qt_hide_after_frame.h"
+#include "platform/qt/qt_window_system.h"
 
 #include <qpa/qwindowsysteminterface.h>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -91,7 +92,7 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
 // X, Qt follows the focus as the server reports it, ahead of the keys that
 // come after: there keys go as they always have.
 bool KeyCatcher::Stray() const {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
+    if (CurrentWindowSystem() == WindowSystem::X11) return false;
     const QWindow* focus = QGuiApplication::focusWindow();
     return focus == nullptr || !focus->isVisible();
 }

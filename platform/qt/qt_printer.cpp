@@ -100,7 +100,7 @@ bool RenderTextAsPdf(std::string_view text, const QPageSize& pageSize, PrintProg
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setCreator(ToQString(kProgramTitle));
-    writer.setTitle(QStringLiteral("Quarvel routine"));
+    writer.setTitle(QString::fromLatin1(kPrintDocumentName));
     writer.setPageSize(pageSize);
     writer.setResolution(300);
     // The page's own margins, the page layout's (page_layout.h), are drawn

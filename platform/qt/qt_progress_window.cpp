@@ -48,7 +48,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     clock.start();
     QEventLoop loop;
     QTimer tick;
-    tick.setInterval(30);
+    tick.setInterval(kProgressTickMs);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (ended()) {
             loop.quit();

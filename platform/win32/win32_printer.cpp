@@ -22,17 +22,19 @@ GdiDocument::GdiDocument(const std::wstring& printer, std::string text)
     // breaks the message, and a long one is shortened.
     : name_("\"" + quarvel::ShownInMessage(Narrow(printer)) + "\""), text_(std::move(text)) {
     dc_.reset(CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
-    if (!dc_) Fail("cannot open the printer ", "", GetLastError());
+    if (!dc_) AbandonAndFail("cannot open the printer ", "", GetLastError());
+    const std::wstring documentName = Widen(kPrintDocumentName);
     DOCINFOW document{};
     document.cbSize = sizeof document;
-    document.lpszDocName = L"Quarvel routine";
-    if (StartDocW(dc_.get(), &document) <= 0) Fail("the printer ", " did not take the document", GetLastError());
+    document.lpszDocName = documentName.c_str();
+    if (StartDocW(dc_.get(), &document) <= 0)
+        AbandonAndFail("the printer ", " did not take the document", GetLastError());
     open_ = true;
 }
 
 GdiDocument::~GdiDocument() { Abandon(); }
 
-void GdiDocument::Fail(const char* before, const char* after, unsigned long error) {
+void GdiDocument::AbandonAndFail(const char* before, const char* after, unsigned long error) {
     Abandon();
     FailPrinting(before + name_ + after + ": " + SystemMessage(error));
 }
@@ -74,7 +76,7 @@ bool GdiDocument::LayOut(PrintProgress& progress) {
             Abandon();
             return false;
         }
-        if (StartPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
+        if (StartPage(dc) <= 0) AbandonAndFail("the document could not be printed on ", "", GetLastError());
         SelectObject(dc, font.get());
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         for (std::size_t row = 0; row < page.lines.size(); ++row) {
@@ -86,7 +88,7 @@ bool GdiDocument::LayOut(PrintProgress& progress) {
         SetTextAlign(dc, TA_RIGHT | TA_TOP);
         TextOutW(dc, left + static_cast<int>(std::lround(room.columns * column)), top + (room.lines - 1) * line,
                  number.c_str(), static_cast<int>(number.size()));
-        if (EndPage(dc) <= 0) Fail("the document could not be printed on ", "", GetLastError());
+        if (EndPage(dc) <= 0) AbandonAndFail("the document could not be printed on ", "", GetLastError());
         progress.LayingOut(page.number, count);
     }
     return true;
@@ -101,7 +103,7 @@ void GdiDocument::Send(PrintProgress& progress) {
     }
     progress.Sending(0, 1);
     open_ = false;
-    if (::EndDoc(dc_.get()) <= 0) Fail("the printer ", " did not take the document", GetLastError());
+    if (::EndDoc(dc_.get()) <= 0) AbandonAndFail("the printer ", " did not take the document", GetLastError());
     progress.Sending(1, 1);
 }
 

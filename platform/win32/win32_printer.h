@@ -39,7 +39,7 @@ private:
     void Abandon();
     // Error 482: `before` the printer's name `after`, then Windows' words
     // for `error`; the document abandoned first.
-    [[noreturn]] void Fail(const char* before, const char* after, unsigned long error);
+    [[noreturn]] void AbandonAndFail(const char* before, const char* after, unsigned long error);
 
     OwnedDc dc_;
     bool open_ = false;

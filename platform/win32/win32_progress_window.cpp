@@ -114,7 +114,7 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
     bool quit = false;
     WPARAM quitCode = 0;
     while (!quit && !ended()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kProgressTickMs, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
