@@ -47,6 +47,8 @@ temporary_folder() { mktemp -d -p "$temporary_root"; }
 # How many times longer than usual a wait may take: the Windows tests'
 # session sets it where 32-bit code runs under emulation.
 patience=${QUARVEL_TEST_PATIENCE:-1}
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # Polls a command for up to 10 seconds (times the patience).
 wait_for() {
@@ -65,15 +67,14 @@ not_named_visible() { ! named_visible "$1"; }
 window_count() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 has_windows() { [ "$(window_count)" -eq "$1" ]; }
 
-# start_x [WIDTHxHEIGHT]: a private X server, 800x600 unless given;
-# -noreset so that it outlives each program's disconnect.
+# start_x [WIDTHxHEIGHT]: a private X server, 800x600 unless given
+# (tests/shared/xvfb.sh).
 start_x() {
     local displayfile
     displayfile=$(mktemp)
     temporaries+=("$displayfile")
-    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -noreset -nolisten tcp 3>"$displayfile" 2>/dev/null &
-    pids+=($!)
-    wait_for test -s "$displayfile" || fail "Xvfb did not start"
+    start_xvfb "${1:-800x600}" "$displayfile" || fail "Xvfb did not start"
+    pids+=("$xvfb_pid")
     export DISPLAY=":$(head -n1 "$displayfile")"
 }
 

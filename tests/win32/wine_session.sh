@@ -98,11 +98,10 @@ if ! said=$("$loader" --version 2>&1); then
     loader=$dir/wine64 wineserver=$dir/wineserver arch=win64
 fi
 
-# -noreset: the server outlives each program's disconnect.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$dir/display" </dev/null >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; kill "$xvfb"; exit 1; }
+# shellcheck source=../shared/xvfb.sh
+source "$here/../shared/xvfb.sh"
+start_xvfb 1024x768 "$dir/display" || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb=$xvfb_pid
 
 # Under emulation the 32-bit programs get an address space of 3.86 GiB
 # reserved by qemu as a whole (QEMU_RESERVED_VA): on some kernels, qemu's own
