@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/qt/qt_hide_after_frame.h"
-#include "platform/qt/qt_window_system.h"
 
 #include <qpa/qwindowsysteminterface.h>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -85,14 +84,13 @@ TypedTo KeyCatcher::Where(const QWindow* window) const {
 // on one Qt has hidden: Qt has not yet caught up with the window system (on
 // Wayland it moves its focus only once a round trip after the keyboard's
 // arrival returns, and keys typed at once come before; a busy compositor
-// still gives a box's keys after Qt has closed it). Qt would drop such a
-// key, or not try it as an access key: it is held, and given where a key
+// still gives a box's keys after Qt has closed it; on a busy X server with
+// no window manager, the focus given back to the main window as a box or a
+// job's window closes can reach Qt after the next keys). Qt would drop such
+// a key, or not try it as an access key: it is held, and given where a key
 // typed now would go. A key while Qt's focus is on a window that shows (the
-// print's progress given Escape, a popup menu) Qt delivers as it is. Under
-// X, Qt follows the focus as the server reports it, ahead of the keys that
-// come after: there keys go as they always have.
+// print's progress given Escape, a popup menu) Qt delivers as it is.
 bool KeyCatcher::Stray() const {
-    if (CurrentWindowSystem() == WindowSystem::X11) return false;
     const QWindow* focus = QGuiApplication::focusWindow();
     return focus == nullptr || !focus->isVisible();
 }

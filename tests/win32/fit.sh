@@ -36,16 +36,23 @@ echo "ok: the main window is ${WIDTH}x${HEIGHT} at $X,$Y, as tall as the ${scree
 
 # Read again, a second apart, up to three times: on a busy machine a window
 # not yet drawn whole reads wrong once; a cut caption reads cut every time.
+# One thread for tesseract: its threads wait for each other by spinning,
+# and on a busy machine one reading then takes minutes.
 read_window() {
     import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" -resize 200% "$work/window.png"
-    tesseract "$work/window.png" - 2>/dev/null | sed 's/^ *//; s/ *$//'
+    OMP_THREAD_LIMIT=1 tesseract "$work/window.png" - 2>/dev/null | sed 's/^ *//; s/ *$//'
 }
-for caption in "Add to Clip Board" "Print Routine" "About" "Quit"; do
-    for _ in 1 2 3; do
-        read_back=$(read_window)
-        grep -xF "$caption" <<<"$read_back" >/dev/null && break
-        sleep 1
-    done
+captions=("Add to Clip Board" "Print Routine" "About" "Quit")
+all_whole() {
+    local caption
+    for caption in "${captions[@]}"; do grep -xF "$caption" <<<"$read_back" >/dev/null || return 1; done
+}
+for _ in 1 2 3; do
+    read_back=$(read_window)
+    all_whole && break
+    sleep 1
+done
+for caption in "${captions[@]}"; do
     grep -xF "$caption" <<<"$read_back" >/dev/null ||
         fail "the button \"$caption\" does not read whole off the screen ($shot; read: $(tr '\n' '|' <<<"$read_back"))"
 done

@@ -65,7 +65,7 @@ check_window() {
         # cut every time.
         for _ in 1 2 3; do
             import -window root -crop "$region" -resize 300% "$work/button.png"
-            read_back=$(tesseract "$work/button.png" - --psm 7 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+            read_back=$(OMP_THREAD_LIMIT=1 tesseract "$work/button.png" - --psm 7 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
             [ "$read_back" = "$caption" ] && break
             sleep 1
         done
