@@ -43,7 +43,6 @@ public:
 
     QWidget* Form() const { return form_; }
     double Dpi() const { return dpi_; }
-    double Scale() const { return scale_; }
     ControlKeeper& Keeper() const { return keeper_; }
 
     // Places the control at the window's DPI; from then on the window owns it.
