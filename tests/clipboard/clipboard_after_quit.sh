@@ -143,7 +143,7 @@ another_program_copies_file "$huge"
 xdotool key ctrl+a ctrl+v
 another_program_copies 'held before the large copy'
 xdotool key alt+a
-wait_for has_windows 2 || fail "a copy of 5 MiB gave no message"
+wait_while_working "$qpid" has_windows 2 || fail "a copy of 5 MiB gave no message"
 named_visible "Clip Borad" && fail "a copy of 5 MiB was confirmed"
 xdotool key Return
 wait_for has_windows 1 || fail "the message did not close on Return"

@@ -59,6 +59,31 @@ wait_for() {
     return 1
 }
 
+# cpu_ticks PID: the processor time a process has used so far, in ticks.
+cpu_ticks() {
+    local status fields
+    status=$(process_status "$1") || return 1
+    read -r -a fields <<<"$status"
+    echo $((fields[11] + fields[12]))
+}
+# wait_while_working PID COMMAND...: polls COMMAND for as long as the process
+# works at something, and gives up once it has used no processor time for
+# 10 seconds (times the patience): a large paste takes the program as long
+# as the machine makes it, which no fixed wait can know.
+wait_while_working() {
+    local pid=$1 ticks last idle=0
+    shift
+    last=$(cpu_ticks "$pid") || return 1
+    while [ "$idle" -lt $((100 * patience)) ]; do
+        if "$@"; then return 0; fi
+        sleep 0.1
+        ticks=$(cpu_ticks "$pid") || return 1
+        if [ "$ticks" = "$last" ]; then idle=$((idle + 1)); else idle=0; fi
+        last=$ticks
+    done
+    return 1
+}
+
 # Whether a window of this title shows, or none does.
 named_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 not_named_visible() { ! named_visible "$1"; }
