@@ -15,6 +15,8 @@ bool HeldKeys::Holds(TypedTo to, Key key) const {
     // its own, as a modal dialog's are (Escape, or Space or Return on
     // Cancel, cancels; Tab stays in it), at once, even behind held keys.
     if (to == TypedTo::Progress) return false;
+    // Closing the program: at once, whatever runs.
+    if (to == TypedTo::Program && key == Key::Close) return false;
     const bool queued = !held_.empty() || backend_.Replaying();
     if (to == TypedTo::Box) {
         // Behind held keys, unless the first one waits for the action whose

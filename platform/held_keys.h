@@ -21,7 +21,10 @@
 // window, once it shows with the keyboard, are its own and act there at once,
 // as a modal dialog's are: Escape, or Space or Return on Cancel, cancels the
 // job; Tab stays in it. Those typed before it showed went to the main window,
-// and are held as above.
+// and are held as above. A key that closes the window it is typed to, typed
+// to the main window, is never held: it closes the program at once, as the
+// window's frame does, a print job under way cancelled (held behind a job
+// its print server keeps waiting, it would let the job print first).
 //
 // The rule is written here once. Each backend says how it catches a key,
 // where it was typed, what is in front, how a held key is given to where a
@@ -39,6 +42,7 @@ enum class Key {
     Escape,  // closes a box
     BoxKey,  // Return, Enter, Space, Tab: what a message box answers besides
     Other,   // a letter, an access key, an arrow, a modifier: the main window's
+    Close,   // closes the window it is typed to (Alt+F4 on Windows)
 };
 
 // Where the window system gave a key.

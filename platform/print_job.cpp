@@ -76,8 +76,12 @@ void PrintJob::Run(const std::function<void(PrintProgress&)>& work) {
         thread.Join();
         throw;
     }
-    // Returned early: the program is ending; the work stops at its next piece.
-    if (!ended) progress.Cancel();
+    // Returned early: the program is ending; the work stops at its next piece,
+    // unless a call of the system's holds it.
+    if (!ended) {
+        progress.Cancel();
+        if (!thread.JoinWithin(kEndingJobWaitMs)) window_.EndWithoutJob();
+    }
     thread.Join();
     if (error) std::rethrow_exception(error);
 }

@@ -22,6 +22,11 @@ inline constexpr int kShowProgressAfterMs = 500;
 // has ended, while it runs.
 inline constexpr int kProgressTickMs = 30;
 
+// How long the program, ending, waits for the job it has cancelled to stop.
+// A job the system holds in a call that does not return (Windows' spooler,
+// waiting for a print server that does not answer) is left to it then.
+inline constexpr int kEndingJobWaitMs = 3000;
+
 // The name every print job is given, as a print queue lists it.
 inline constexpr char kPrintDocumentName[] = "Quarvel routine";
 
@@ -67,6 +72,11 @@ public:
     // Returns once `ended` says the job has ended, or early when the program
     // is ending.
     virtual void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) = 0;
+
+    // The program is ending, and the job it cancelled has not stopped within
+    // kEndingJobWaitMs: the program ends now, leaving the job, where the
+    // backend can end it with nothing lost. Returning, the job is waited for.
+    virtual void EndWithoutJob() {}
 };
 
 // Runs print jobs off the user-interface thread, reporting to a progress
@@ -78,7 +88,8 @@ public:
     // Runs the work on a thread of its own with a fresh progress, which the
     // work reports to and asks between pieces whether to go on, while the
     // progress window waits. Returns when the work's thread has ended: at once
-    // when the program is ending, the work then cancelled. An error the work
+    // when the program is ending, the work then cancelled (or the program
+    // ended without it, ProgressWindow::EndWithoutJob). An error the work
     // raised is raised again here, on the caller's thread.
     void Run(const std::function<void(PrintProgress&)>& work);
 

@@ -20,6 +20,9 @@ public:
 
     // Waits until the function has returned.
     void Join();
+    // Waits until it has returned, or for `ms` milliseconds at most: whether
+    // it has.
+    bool JoinWithin(int ms);
 
 private:
     struct Thread;

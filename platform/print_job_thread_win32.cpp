@@ -40,4 +40,12 @@ void PrintJobThread::Join() {
     }
 }
 
+bool PrintJobThread::JoinWithin(int ms) {
+    if (!thread_ || thread_->handle == nullptr) return true;
+    if (WaitForSingleObject(thread_->handle, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return false;
+    CloseHandle(thread_->handle);
+    thread_->handle = nullptr;
+    return true;
+}
+
 }  // namespace quarvel::platform

@@ -119,6 +119,7 @@ void KeyCatcher::Take(MSG& message) {
     if (message.wParam == VK_ESCAPE) key = platform::Key::Escape;
     if (message.wParam == VK_RETURN || message.wParam == VK_SPACE || message.wParam == VK_TAB)
         key = platform::Key::BoxKey;
+    if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4) key = platform::Key::Close;
     if (!keys_.Holds(Where(message.hwnd), key)) return;
     Key held{message, {}};
     GetKeyboardState(held.state.data());

@@ -132,7 +132,16 @@ void Win32ProgressWindow::WaitFor(PrintProgress& progress, const std::function<b
     keys_.SetProgress(nullptr);
     for (HWND each : disabled) EnableWindow(each, TRUE);
     if (owner != nullptr && IsWindow(owner)) SetForegroundWindow(owner);
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    if (quit) {
+        endingCode_ = static_cast<UINT>(quitCode);
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
+}
+
+void Win32ProgressWindow::EndWithoutJob() {
+    // Not ExitProcess: the libraries it lets clean up could wait for a lock
+    // the held thread has.
+    TerminateProcess(GetCurrentProcess(), endingCode_);
 }
 
 }  // namespace quarvel::platform::win32

@@ -20,10 +20,15 @@ class Win32ProgressWindow final : public ProgressWindow {
 public:
     Win32ProgressWindow(const Win32Desktop& desktop, KeyCatcher& keys) : desktop_(desktop), keys_(keys) {}
     void WaitFor(PrintProgress& progress, const std::function<bool()>& ended) override;
+    // The spooler holds the job: the process ends with the code the program
+    // was ending with, as nothing of it is left to keep (the clipboard's
+    // text is the system's).
+    void EndWithoutJob() override;
 
 private:
     const Win32Desktop& desktop_;
     KeyCatcher& keys_;
+    UINT endingCode_ = 0;  // the code of the WM_QUIT that ended the last wait
 };
 
 }  // namespace quarvel::platform::win32

@@ -246,6 +246,12 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 }
             }
             break;
+        case WM_SYSCOMMAND:
+            // Closed from the keyboard (Alt+F4) or the window menu: as by
+            // its frame, even while a print job keeps it disabled, which
+            // the default handling would ignore.
+            if ((wParam & 0xFFF0) != SC_CLOSE) break;
+            [[fallthrough]];
         case WM_CLOSE:
             if (OnClosedBySystem()) DestroyWindow(hwnd_.get());
             return 0;

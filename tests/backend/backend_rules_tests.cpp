@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -395,6 +397,10 @@ class WaitingWindow : public quarvel::platform::ProgressWindow {
 public:
     bool programEnding = false;
     int waits = 0;
+    int endedWithoutJob = 0;
+    // What the backend does as the program ends without the job: here, as
+    // the system's call holding the job would at last, lets it go.
+    std::function<void()> onEndWithoutJob = [] {};
 
     void WaitFor(quarvel::platform::PrintProgress&, const std::function<bool()>& ended) override {
         ++waits;
@@ -402,6 +408,10 @@ public:
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!ended() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void EndWithoutJob() override {
+        ++endedWithoutJob;
+        onEndWithoutJob();
     }
 };
 
@@ -439,5 +449,29 @@ TEST_CASE("a print job is cancelled when the program ends while it runs, and the
         finished = true;
     });
     CHECK(sawCancel);
-    CHECK(finished);  // Run returned only once the work had
+    CHECK(finished);                     // Run returned only once the work had
+    CHECK(window.endedWithoutJob == 0);  // it stopped when told
+}
+
+TEST_CASE("a job held in a call that does not return, as the program ends, is left: the program ends without it") {
+    WaitingWindow window;
+    window.programEnding = true;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool letGo = false;
+    window.onEndWithoutJob = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    };
+    quarvel::platform::PrintJob job(window);
+    bool cancelledWhenLetGo = false;
+    job.Run([&](quarvel::platform::PrintProgress& progress) {
+        // The system's call: it heeds no cancel, and returns only when let go.
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return letGo; });
+        cancelledWhenLetGo = progress.Cancelled();
+    });
+    CHECK(window.endedWithoutJob == 1);
+    CHECK(cancelledWhenLetGo);
 }

@@ -57,6 +57,7 @@ public:
         Key key = Key::Other;
         if (name == "Escape") key = Key::Escape;
         if (name == "Return" || name == "Space" || name == "Tab") key = Key::BoxKey;
+        if (name == "alt+F4") key = Key::Close;
         if (keys.Holds(to, key)) {
             keys.Hold(std::make_unique<NamedKey>(name));
             return;
@@ -167,6 +168,11 @@ TEST_CASE("held keys: each goes where it would have gone had the action before i
          "replaying type:Down run taken run", "focus:Down", 0, false},
         {"keys typed while held ones act join the end of the line", "act print type:Up end type:Down run",
          "focus:Up focus:Down", 0, false},
+        {"a key that closes the main window, typed while it prints, closes it at once, even behind held keys",
+         "act print type:alt+a type:alt+F4", "program!:alt+F4", 1, false},
+        {"and so it does while an action that has not yet printed runs", "act type:alt+F4", "program!:alt+F4", 0,
+         false},
+        {"come to the print's error box, it is the box's", "act print box type-box:alt+F4 run", "box!:alt+F4", 0, true},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));

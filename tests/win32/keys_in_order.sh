@@ -10,6 +10,9 @@
 # - Keys typed during a print job that shows its progress are the main
 #   window's: Down Alt+A Return act after it, and the Return does not cancel
 #   it.
+# - Alt+P then Alt+F4 with the print server keeping the job waiting: the
+#   program ends at once with exit code 0, nothing is printed, and the copy
+#   made before stays on the clipboard.
 # - With no print server, Alt+P then Alt+A: error 482 shows, and once it is
 #   closed the copy is made and confirmed.
 # - After Alt+A Return Down, and after Tab Space Return, the access keys
@@ -182,6 +185,33 @@ printed Large.txt "Down Alt+A Return typed ahead of a print job"
 copied_and_closed De.txt "Down Alt+A Return typed ahead of a print job"
 quit_by_alt_q "Down Alt+A Return typed ahead of a print job"
 echo "ok: Down, Alt+A, Return typed ahead of a waiting print job act after it: printed, then copied and closed"
+passed=$((passed + 1))
+
+# --- Alt+F4 while the print server keeps the job waiting: the program ends ------------------
+# Typed before the progress shows, to the main window, which the job keeps
+# disabled: not held until the job ends (it would print first), but the
+# program closed at once, the job cancelled. The spooler holds the job's
+# thread until the server answers; the program ends without it. The copy
+# made before stays on the clipboard.
+start
+type_keys alt+a Return
+copied_and_closed Large.txt "Alt+A Return before Alt+P Alt+F4"
+jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
+jobs_before=$(jobs_now)
+pause_print_server
+keyboard_back
+type_keys alt+p alt+F4
+timeout $((10 * patience)) tail --pid="$program" -f /dev/null ||
+    fail "Alt+P Alt+F4: the program did not end while the print server kept the job waiting (windows shown: $(shown_windows))"
+code=0
+wait "$program" || code=$?
+program=""
+[ "$code" -eq 0 ] || fail "Alt+P Alt+F4: the program ended with exit code $code"
+clipboard_is "$work/Large.txt" || fail "Alt+P Alt+F4: the copy made before is lost: $(clipboard_text | head -2)"
+resume_print_server
+sleep 2
+[ "$(jobs_now)" -eq "$jobs_before" ] || fail "Alt+P Alt+F4: a job reached the print server: $(lpstat -W all -o | tail -1)"
+echo "ok: Alt+P Alt+F4 with the print server keeping the job waiting: the program ends with exit code 0, nothing printed, the copy kept"
 passed=$((passed + 1))
 
 # --- a key typed to the progress window is its own: Return presses Cancel -------------------
