@@ -13,7 +13,7 @@
 # - Alt+P then Alt+F4 with the print server keeping the job waiting: the
 #   program ends at once with exit code 0, and nothing is printed.
 # - With no print server, Alt+P then Alt+A: error 482 shows, and once it is
-#   closed the copy is made and confirmed.
+#   closed, by Return or by Escape, the copy is made and confirmed.
 # - After Alt+A Return Down, and after Tab Space Return, the access keys
 #   still act: Alt+A copies, Alt+Q ends the program.
 # - With a Russian layout active, and behind a dead key of the US
@@ -236,18 +236,22 @@ echo "ok: Return typed to a print job's progress window presses Cancel: nothing 
 passed=$((passed + 1))
 
 # --- no print server: Alt+P then Alt+A ------------------------------------------------------
-start CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock"
-type_keys alt+p alt+a
-wait_for eval '[ "$(window_count)" -eq 2 ]' || fail "no error message after Alt+P with no print server"
-box_shows "Clip Borad" && fail "the copy's confirmation showed before the print's error was closed"
-xdotool key Return
-wait_for box_shows "Clip Borad" || fail "no confirmation once the print's error was closed"
-wait_for clipboard_is "$work/Large.txt" || fail "Alt+A typed behind Alt+P with no print server copied nothing"
-xdotool key Return
-wait_for no_box || fail "the confirmation did not close"
-quit_by_alt_q "Alt+P Alt+A with no print server"
-echo "ok: Alt+P then Alt+A with no print server: error 482 first, then, once it is closed, the copy"
-passed=$((passed + 1))
+# The error closed by Return, or by Escape: the box's own keys while the
+# action that printed still runs, not held for the main window.
+for closer in Return Escape; do
+    start CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock"
+    type_keys alt+p alt+a
+    wait_for eval '[ "$(window_count)" -eq 2 ]' || fail "no error message after Alt+P with no print server"
+    box_shows "Clip Borad" && fail "the copy's confirmation showed before the print's error was closed"
+    xdotool key "$closer"
+    wait_for box_shows "Clip Borad" || fail "no confirmation once the print's error was closed by $closer"
+    wait_for clipboard_is "$work/Large.txt" || fail "Alt+A typed behind Alt+P with no print server copied nothing"
+    xdotool key Return
+    wait_for no_box || fail "the confirmation did not close"
+    quit_by_alt_q "Alt+P Alt+A with no print server, the error closed by $closer"
+    echo "ok: Alt+P then Alt+A with no print server: error 482 first, then, once $closer has closed it, the copy"
+    passed=$((passed + 1))
+done
 
 # --- the access keys still act after quick keys in and out of a box ---------------------
 for keys in "alt+a Return Down" "Tab space Return"; do
