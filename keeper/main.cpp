@@ -20,6 +20,8 @@
 #include "keeper/protocol.h"
 #include "keeper/wayland/wayland_keeper.h"
 #include "keeper/x11/x11_keeper.h"
+#include "routines/text_decoding.h"
+#include "routines/unicode_text.h"
 
 namespace quarvel::keeper {
 namespace {
@@ -40,19 +42,17 @@ std::optional<std::string> ReadText(std::size_t limit) {
 
 // Latin-1 for the clients that ask for STRING or TEXT; what it cannot hold
 // is "?", two for a character past U+FFFF, as Quarvel's toolkit serves it
-// while Quarvel runs.
-std::string ToLatin1(const std::string& text) {
+// while Quarvel runs. Bytes that are not UTF-8 are read as the program reads
+// a routine's.
+std::string ToLatin1(const std::string& bytes) {
+    const std::string text = quarvel::DecodeUtf8OrWindows1252(bytes);
     std::string latin1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = quarvel::NextCodePoint(text, at);
+        if (c <= 0xFF) {
             latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
-            latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else if (c >= 0xF0) {
-            latin1 += "??";
-        } else if ((c & 0xC0) != 0x80) {
-            latin1 += '?';
+        } else {
+            latin1 += c > 0xFFFF ? "??" : "?";
         }
     }
     return latin1;
