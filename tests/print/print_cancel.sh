@@ -96,8 +96,13 @@ window = int(sys.argv[1])
 ctypes.memmove(ctypes.addressof(event) + 4, ctypes.byref(ctypes.c_uint32(window)), 4)
 ctypes.memmove(ctypes.addressof(event) + 8, ctypes.byref(ctypes.c_uint32(atom(b"WM_PROTOCOLS"))), 4)
 ctypes.memmove(ctypes.addressof(event) + 12, ctypes.byref(ctypes.c_uint32(atom(b"WM_DELETE_WINDOW"))), 4)
-xcb.xcb_send_event(x, 0, window, 0, event)
-xcb.xcb_flush(x)
+# Checked, and its answer waited for: a client that ends right after an
+# unchecked request may end before the server has carried it out, and on a
+# busy machine the server then drops it (the close never came, 4 times in 6).
+xcb.xcb_send_event_checked.restype = ctypes.c_uint
+xcb.xcb_request_check.restype = ctypes.c_void_p
+if xcb.xcb_request_check(x, xcb.xcb_send_event_checked(x, 0, window, 0, event)):
+    sys.exit("the X server refused to send WM_DELETE_WINDOW to window %#x" % window)
 PY
 expect_exit_0
 nothing_printed "the main window closed"

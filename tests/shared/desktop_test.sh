@@ -34,6 +34,11 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails where the test expects it to succeed ends the test
+# (set -e); it is named, with its line, so that such an end is never silent.
+# (A command substitution that fails is named twice: inside and out.)
+set -E
+trap 'echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]##*/}, line $LINENO)" >&2' ERR
 
 # A fresh temporary folder, removed on exit. Each is made in one folder of
 # the test's own, which the exit removes: a test takes a folder by command
