@@ -101,6 +101,7 @@ void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) 
     box->setTextFormat(Qt::PlainText);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    box->setWindowRole(QStringLiteral("message"));  // as the forms do (qt_window.cpp)
     box->setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
     box->setStandardButtons(QMessageBox::Ok);
     box->button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it

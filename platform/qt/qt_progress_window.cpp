@@ -20,6 +20,7 @@ void QtProgressWindow::WaitFor(PrintProgress& progress, const std::function<bool
     auto owned = std::make_unique<HidesAfterLastFrame<QProgressDialog>>(before);
     auto& dialog = *owned;
     dialog.setWindowTitle(ToQString(kProgramTitle));
+    dialog.setWindowRole(QStringLiteral("progress"));  // as the forms do (qt_window.cpp)
     // Not modal: the blocker below keeps input from the other windows, and
     // they can still be closed, which ends the program and the job.
     dialog.setWindowModality(Qt::NonModal);

@@ -53,6 +53,9 @@ QtWindow::QtWindow(QtDesktop& desktop, const WindowSpec& spec, Handlers handlers
     const auto placed = [this] { Fit(); };
     form_ = std::make_unique<FormWidget>(spec.role, closed, placed);
     form_->setObjectName(ToQString(spec.name));
+    // The program's windows share a title; each names what it is to the
+    // window system (X11's WM_WINDOW_ROLE), for a window manager's rules.
+    form_->setWindowRole(ToQString(spec.name));
     form_->setWindowTitle(ToQString(spec.caption));
     form_->setAccessibleName(ToQString(spec.caption));
     form_->setAccessibleDescription(ToQString(spec.accessibleDescription));

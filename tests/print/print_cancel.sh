@@ -23,9 +23,9 @@ cp "$samples"/*.txt "$work"/
 trap 'resume_print_server; cleanup' EXIT
 
 jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }
-# The progress dialog: Quarvel's other window of its title.
+# The progress dialog: Quarvel's other window of its title, its role "progress".
 dialog_shown() {
-    dialog=$(xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | grep -vx "$wid" | head -n1 || true)
+    dialog=$(window_of_role progress || true)
     [ -n "$dialog" ]
 }
 dialog_gone() { ! dialog_shown; }

@@ -33,12 +33,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    trap - ERR
+    echo "FAIL: $*" >&2
+    exit 1
+}
 # A command that fails where the test expects it to succeed ends the test
 # (set -e); it is named, with its line, so that such an end is never silent.
-# (A command substitution that fails is named twice: inside and out.)
+# Only the test's own shell speaks: a command substitution's failure is
+# named where its value is taken, and one that may fail (a search that
+# finds nothing, in a loop's list) ends nothing.
+#   failed_command STATUS COMMAND FILE LINE
+failed_command() {
+    [ "$BASH_SUBSHELL" -eq 0 ] || return 0
+    echo "FAIL: \"$2\" failed with status $1 (${3##*/}, line $4)" >&2
+}
 set -E
-trap 'echo "FAIL: \"$BASH_COMMAND\" failed with status $? (${BASH_SOURCE[0]##*/}, line $LINENO)" >&2' ERR
+trap 'failed_command "$?" "$BASH_COMMAND" "${BASH_SOURCE[0]}" "$LINENO"' ERR
 
 # A fresh temporary folder, removed on exit. Each is made in one folder of
 # the test's own, which the exit removes: a test takes a folder by command
@@ -71,6 +82,12 @@ cpu_ticks() {
     read -r -a fields <<<"$status"
     echo $((fields[11] + fields[12]))
 }
+# process_state PID: where a process that should have ended is, for a
+# failure's message: its state, what its main thread waits in, its threads.
+process_state() {
+    [ -d "/proc/$1" ] || { echo "has ended"; return 0; }
+    echo "is in state $(process_status "$1" | cut -d' ' -f1), waiting in $(cat "/proc/$1/wchan" 2>/dev/null || echo "?"), with $(ls "/proc/$1/task" 2>/dev/null | wc -l) threads"
+}
 # wait_while_working PID COMMAND...: polls COMMAND for as long as the process
 # works at something, and gives up once it has used no processor time for
 # 10 seconds (times the patience): a large paste takes the program as long
@@ -96,6 +113,32 @@ not_named_visible() { ! named_visible "$1"; }
 # Quarvel's visible windows: the main window and any message box share the title.
 window_count() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 has_windows() { [ "$(window_count)" -eq "$1" ]; }
+# The visible window of that title whose role (WM_WINDOW_ROLE) is ROLE:
+# "Form1" and "Form2", the main window and About; "progress", a print's progress
+# dialog; "message", a message box. A print that takes a while shows its
+# progress dialog before its error box, under the same title.
+#   window_of_role ROLE   prints its id; fails where none shows
+window_of_role() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null); do
+        if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -qxF "WM_WINDOW_ROLE(STRING) = \"$1\""; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+shows_role() { window_of_role "$1" >/dev/null; }
+# The titles of the windows on the screen, each with its role where it has
+# one, for a failure's message.
+shown_windows() {
+    local id role titles=()
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        role=$(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/^WM_WINDOW_ROLE(STRING) = "\(.*\)"$/ (\1)/p')
+        titles+=("\"$(xdotool getwindowname "$id" 2>/dev/null)\"$role")
+    done
+    echo "${titles[*]:-none}"
+}
 
 # start_x [WIDTHxHEIGHT]: a private X server, 800x600 unless given
 # (tests/shared/xvfb.sh).
@@ -128,7 +171,7 @@ start_quarvel() {
     qpid=$!
     pids+=("$qpid")
     wait_for has_windows 1 || fail "the main window did not appear"
-    wid=$(xdotool search --onlyvisible --name '^Quarvel$' | head -n1)
+    wid=$(window_of_role Form1) || fail "the window shown is not the main window (its role is not Form1)"
     xdotool windowfocus --sync "$wid"
     sleep 0.3
 }
@@ -180,7 +223,8 @@ text_box_shows() {
 # with exit status 0.
 expect_exit_0() {
     local code=0
-    timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null || fail "the program did not end"
+    timeout $((10 * patience)) tail --pid="$qpid" -f /dev/null ||
+        fail "the program did not end (windows shown: $(shown_windows); the program $(process_state "$qpid"))"
     wait "$qpid" || code=$?
     [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 }

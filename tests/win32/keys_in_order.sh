@@ -119,12 +119,6 @@ copied_and_closed() {
     wait_for no_box || fail "$2: a box is left open"
 }
 
-# The titles of the windows on the screen, for a failure's message.
-shown_windows() {
-    local id titles=()
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do titles+=("\"$(xdotool getwindowname "$id")\""); done
-    echo "${titles[*]:-none}"
-}
 printed() {
     printout_holding "$(sed -n 2p "$work/$1")" "$since" >/dev/null ||
         fail "$2: $1 was not printed (windows shown: $(shown_windows); printouts: $(ls "$(printouts)" | wc -l))"

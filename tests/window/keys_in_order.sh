@@ -110,7 +110,7 @@ done
 for enter in Return KP_Enter; do
     CUPS_SERVER="$(dirname "$CUPS_SERVER")/nobody-listens.sock" start
     type_keys alt+p
-    wait_for has_windows 2 || fail "no error message after Alt+P with no print server"
+    wait_for shows_role message || fail "no error message after Alt+P with no print server"
     xdotool key "$enter"
     wait_for has_windows 1 || fail "$enter typed to the print's error box did not close it"
     quit

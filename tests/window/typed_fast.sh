@@ -84,14 +84,14 @@ echo "ok: Alt+P, Alt+A, Return typed 12 ms apart print, then copy and confirm, a
 another_program_copies "not the routine"
 PRINTER=quarvel_refusing start
 type_fast alt+p alt+a
-wait_for named_visible Quarvel || true
-error_box() { [ "$(window_count)" -eq 2 ]; }
-wait_for error_box || fail "no error message after Alt+P on a queue that refuses jobs"
+# On a busy machine the job takes long enough for its progress dialog to
+# show first, under the same title: the error is the message box.
+wait_for shows_role message || fail "no error message after Alt+P on a queue that refuses jobs"
 named_visible "Clip Borad" && fail "the copy's confirmation showed before the print's error was closed"
 clipboard_is "$large" && fail "the copy was made before the print's error was closed"
 import -window root "$out/typed_fast_error_first.png"
 # No window manager: the box is given the focus by hand, as one would give it.
-box=$(xdotool search --onlyvisible --name '^Quarvel$' | grep -vx "$wid" | head -n1)
+box=$(window_of_role message)
 xdotool windowfocus --sync "$box"
 xdotool key Return
 wait_for named_visible "Clip Borad" || {
