@@ -139,17 +139,21 @@ line = '\tld hl,(ix+12)\t; a row of a pasted sprite\n'
 open(sys.argv[1], 'w').write(line * (5 * 1024 * 1024 // len(line)))" "$huge"
 start_quarvel "$work" "$quarvel"
 another_program_copies_file "$huge"
-# The focus starts in the text box: all of it replaced by the paste.
-xdotool key ctrl+a ctrl+v
-another_program_copies 'held before the large copy'
-xdotool key alt+a
+# The focus starts in the text box: all of it replaced by the paste, then
+# copied. Typed together, so that the copy comes after the paste however
+# long the program takes to it; another program's copy in between could
+# come before the paste, which would then paste that.
+xdotool key ctrl+a ctrl+v alt+a
 wait_while_working "$qpid" has_windows 2 || fail "a copy of 5 MiB gave no message"
 named_visible "Clip Borad" && fail "a copy of 5 MiB was confirmed"
 xdotool key Return
 wait_for has_windows 1 || fail "the message did not close on Return"
 quit alt+q
-[ "$(xclip -o -selection clipboard)" = "held before the large copy" ] || fail "a refused copy changed the clipboard"
+# A copy made after all would have left the program the clipboard's owner,
+# and a keeper for it at its end.
 no_keeper || fail "a refused copy left a keeper"
+timeout $((30 * patience)) xclip -o -selection clipboard | cmp -s - "$huge" ||
+    fail "a refused copy changed the clipboard: it no longer holds the other program's 5 MiB"
 echo "ok: a copy over 4 MiB is refused with a message, never confirmed, and the clipboard keeps what it held"
 
 # --- a signal asking the program to end: it ends as Quit does, then as signalled -----------
