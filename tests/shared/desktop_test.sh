@@ -198,9 +198,16 @@ clipboard_text() { timeout $((3 * patience)) xclip -o -selection clipboard "$@" 
 # another_program_copies_file FILE: the same, with the file's bytes.
 clipboard_holds() { [ "$(clipboard_text)" = "$1" ]; }
 clipboard_holds_file() { clipboard_text | cmp -s - "$1"; }
+# xclip ends at an X error, and a reader whose window goes mid-answer gives
+# it one (Wine's clipboard bridge, asking as the copy comes, on two cores):
+# the copy is then made again, up to three times.
 another_program_copies() {
-    printf '%s\n' "$1" | xclip -selection clipboard
-    wait_for clipboard_holds "$1" || fail "another program's copy of \"$1\" never reached the clipboard"
+    local try
+    for try in 1 2 3; do
+        printf '%s\n' "$1" | xclip -selection clipboard
+        wait_for clipboard_holds "$1" && return 0
+    done
+    fail "another program's copy of \"$1\" never reached the clipboard (3 tries)"
 }
 another_program_copies_file() {
     xclip -selection clipboard <"$1"
