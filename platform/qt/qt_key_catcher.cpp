@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <cstdint>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include "platform/qt/qt_hide_after_frame.h"
 
@@ -14,6 +17,14 @@
 
 namespace quarvel::platform::qt {
 namespace {
+
+// Whether the X window is one of the program's windows that Qt has now.
+bool QtHasWindow(xcb_window_t id) {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle() != nullptr && window->winId() == id) return true;
+    }
+    return false;
+}
 
 Key KeyOf(const QKeyEvent& event) {
     switch (event.key()) {
@@ -67,9 +78,35 @@ KeyCatcher::KeyCatcher(std::function<bool()> acting) : acting_(std::move(acting)
     step_.setSingleShot(true);
     QObject::connect(&step_, &QTimer::timeout, this, [this] { keys_.Step(); });
     qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(&keysToGoneWindows_);
 }
 
-KeyCatcher::~KeyCatcher() { qApp->removeEventFilter(this); }
+KeyCatcher::~KeyCatcher() {
+    qApp->removeNativeEventFilter(&keysToGoneWindows_);
+    qApp->removeEventFilter(this);
+}
+
+// A key the X server gave a window that took the keyboard (a box), while
+// the program was already closing it: Qt reads it once the window is gone,
+// and drops it unseen (a fast typist's Alt+Q, typed as held keys closed the
+// copy's confirmation, quit nothing). It was typed to the program, and is
+// made the main window's, where the keys after it go: from there it is
+// caught, held or let through as any key is. Only Qt's X11 plugin gives
+// events of this type.
+bool KeyCatcher::KeysToGoneWindows::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const auto type = static_cast<std::uint8_t>(event->response_type & ~0x80);
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
+    QWidget* main = catcher_.main_;
+    if (main == nullptr || main->windowHandle() == nullptr || main->windowHandle()->handle() == nullptr) return false;
+    // Press and release share one layout.
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (QtHasWindow(key->event)) return false;
+    key->event = static_cast<xcb_window_t>(main->winId());
+    key->child = XCB_NONE;
+    return false;  // Qt goes on with it
+}
 
 // A box that waits to hide (qt_hide_after_frame.h) is closed already.
 bool KeyCatcher::BoxInFront() const { return box_ != nullptr && box_->isVisible() && !IsHiding(*box_); }

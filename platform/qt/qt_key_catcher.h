@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +22,8 @@ void MakeActiveWindow(QWidget* window);
 // How Qt catches, gives again and times the keys held while an action runs
 // (platform/held_keys.h, the rule). Keys are caught where the window system
 // delivers them, at a window's QWindow, before any widget sees them or Qt
-// itself drops them. The message boxes of this backend are not modal to Qt
+// itself drops them; on X11, one for a window already gone is first made
+// the main window's. The message boxes of this backend are not modal to Qt
 // (a modal box would have Qt drop the keys typed to the window it blocks,
 // before anything sees them): an input blocker keeps the other windows from
 // taking input, and the keys typed to them meanwhile are held here and given
@@ -58,6 +60,17 @@ private:
     void Replay(std::unique_ptr<HeldKey> key) override;
     void StepIn(int ms) override { step_.start(ms); }
 
+    // An X key event for a window the program has destroyed since the X
+    // server sent it.
+    class KeysToGoneWindows final : public QAbstractNativeEventFilter {
+    public:
+        explicit KeysToGoneWindows(const KeyCatcher& catcher) : catcher_(catcher) {}
+        bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    private:
+        const KeyCatcher& catcher_;
+    };
+
     bool Stray() const;
     TypedTo Where(const QWindow* window) const;
     QWidget* Receiver(QWindow* typedTo) const;
@@ -66,6 +79,7 @@ private:
     std::function<bool()> acting_;
     HeldKeys keys_{*this};
     QTimer step_;
+    KeysToGoneWindows keysToGoneWindows_{*this};
     QPointer<QWidget> main_, box_, progress_;
     const QKeyEvent* actingKey_ = nullptr;  // the held key acting now
 };
