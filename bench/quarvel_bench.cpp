@@ -127,7 +127,7 @@ void Startup(const char* self) {
 class RecordingDesktop : public quarvel::platform::qt::QtDesktop {
 public:
     std::vector<std::string> messages;
-    void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+    void ShowMessageImpl(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
 };
 
 struct MainWindow {

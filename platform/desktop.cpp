@@ -90,10 +90,10 @@ void Desktop::Act(const Handler& handler) {
     // another runs (inside its message box or print job) starts nothing.
     if (ending_ || acting_) return;
     acting_ = true;
-    ActionStarts();
+    if (heldKeys_) heldKeys_->ActionStarts();
     RunHandler(*this, handler);
     acting_ = false;
-    Acted();
+    if (heldKeys_) heldKeys_->ActionEnded();
 }
 
 int RunProgram(Desktop& desktop, const std::function<int()>& program) noexcept {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/held_keys.h"
 
 namespace quarvel::platform {
 
@@ -160,22 +161,22 @@ public:
     // Builds a window, hidden, and routes its controls' clicks to the handlers.
     // An error a handler throws is reported (RunHandler) and the program goes on.
     std::unique_ptr<Window> NewWindow(const WindowSpec& spec, Handlers handlers) {
-        return MakeWindow(spec, std::move(handlers));
+        return NewWindowImpl(spec, std::move(handlers));
     }
 
     // Modal: a prompt, a title, one OK button and no icon. Returns when dismissed.
-    void ShowMessage(std::string_view prompt, std::string_view title) { ShowMessageBox(prompt, title); }
+    void ShowMessage(std::string_view prompt, std::string_view title) { ShowMessageImpl(prompt, title); }
 
     // Puts a text on the system clipboard as plain text; error 521 when the
     // clipboard cannot be set.
-    void SetClipboardText(std::string_view text) { PutOnClipboard(text); }
+    void SetClipboardText(std::string_view text) { SetClipboardTextImpl(text); }
 
     // A new, empty document on the default printer; error 482 when there is
     // none. From here to its end the action prints: the keys typed meanwhile
     // are the main window's (platform/held_keys.h).
     std::unique_ptr<Printer> DefaultPrinter() {
-        PrintingStarts();
-        return OpenDefaultPrinter();
+        if (heldKeys_) heldKeys_->PrintStarts();
+        return DefaultPrinterImpl();
     }
 
     // Runs a click's handler, its message boxes and print jobs included, one
@@ -189,7 +190,7 @@ public:
     // queued (see Ending).
     void EndProgram() {
         ending_ = true;
-        EndEventLoop();
+        EndProgramImpl();
     }
 
     // True once EndProgram has been called.
@@ -203,31 +204,32 @@ public:
 
     // Shows the main window and runs the event loop until the program ends,
     // by EndProgram or by closing the main window. Returns the exit code.
-    int Run(Window& mainWindow) { return RunEventLoop(mainWindow); }
+    int Run(Window& mainWindow) { return RunImpl(mainWindow); }
 
 protected:
     // The backend's part of each method above.
-    virtual std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) = 0;
-    virtual void ShowMessageBox(std::string_view prompt, std::string_view title) = 0;
-    virtual void PutOnClipboard(std::string_view text) = 0;
-    virtual std::unique_ptr<Printer> OpenDefaultPrinter() = 0;
-    virtual int RunEventLoop(Window& mainWindow) = 0;
+    virtual std::unique_ptr<Window> NewWindowImpl(const WindowSpec& spec, Handlers handlers) = 0;
+    virtual void ShowMessageImpl(std::string_view prompt, std::string_view title) = 0;
+    virtual void SetClipboardTextImpl(std::string_view text) = 0;
+    virtual std::unique_ptr<Printer> DefaultPrinterImpl() = 0;
+    virtual int RunImpl(Window& mainWindow) = 0;
 
     // The backend's part of EndProgram, once the program is ending: its event
     // loop ends at once.
-    virtual void EndEventLoop() = 0;
+    virtual void EndProgramImpl() = 0;
 
-    // Called as each click's handler starts, as it asks for the printer, and
-    // as it has run to its end, message boxes and all: the keys typed
-    // meanwhile are held by the backend (platform/held_keys.h), and may act
-    // now.
-    virtual void ActionStarts() {}
-    virtual void PrintingStarts() {}
-    virtual void Acted() {}
+    // The backend hands in, as it is made, how it catches, gives again and
+    // times the keys typed while an action runs. The rule that holds them
+    // (platform/held_keys.h) is the desktop's, told here as each click's
+    // handler starts, as it asks for the printer and as it has run to its
+    // end, message boxes and all. A desktop that hands in none (a test's)
+    // holds no keys.
+    HeldKeys& HoldKeysWith(HeldKeys::Backend& backend) { return heldKeys_.emplace(backend); }
 
 private:
     bool ending_ = false;
     bool acting_ = false;
+    std::optional<HeldKeys> heldKeys_;
 };
 
 // Runs a handler; an error escaping from it is shown in a message box with its

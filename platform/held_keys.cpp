@@ -4,11 +4,17 @@
 
 namespace quarvel::platform {
 
-void HeldKeys::ActionStarts() { ++action_; }
+void HeldKeys::ActionStarts() {
+    ++action_;
+    backend_.OnActionStart();
+}
 
 void HeldKeys::PrintStarts() { printing_ = action_; }
 
-void HeldKeys::ActionEnded() { GoOn(); }
+void HeldKeys::ActionEnded() {
+    GoOn();
+    backend_.OnActionEnd();
+}
 
 bool HeldKeys::Holds(TypedTo to, Key key) const {
     // Typed to the print's progress window, once it shows with the keyboard:

@@ -26,10 +26,11 @@
 // window's frame does, a print job under way cancelled (held behind a job
 // its print server keeps waiting, it would let the job print first).
 //
-// The rule is written here once. Each backend says how it catches a key,
-// where it was typed, what is in front, how a held key is given to where a
-// key typed now would go, and how time is kept (HeldKeys::Backend); and it
-// tells the rule when an action starts, when it prints and when it ends.
+// The rule is written here once, and the desktop holds it, telling it when
+// an action starts, when it prints and when it ends (platform/desktop.h).
+// Each backend hands in how it catches a key, where it was typed, what is in
+// front, how a held key is given to where a key typed now would go, and how
+// time is kept (HeldKeys::Backend).
 
 #include <cstddef>
 #include <deque>
@@ -84,6 +85,10 @@ public:
         // Calls Step() after `ms` milliseconds, through the event loop that
         // runs then, a message box's too; a call replaces one still due.
         virtual void StepIn(int ms) = 0;
+        // An action has started; it has ended, and the held keys go on: a
+        // backend that watches the keys only while it must starts or stops.
+        virtual void OnActionStart() {}
+        virtual void OnActionEnd() {}
     };
 
     // How soon a held key that has to wait is tried again.
@@ -91,9 +96,9 @@ public:
 
     explicit HeldKeys(Backend& backend) : backend_(backend) {}
 
-    // The backend tells: an action starts; it prints (it asks for the
-    // printer, before any job or error); it has ended, and the held keys go
-    // on.
+    // The desktop tells (Desktop::Act, Desktop::DefaultPrinter): an action
+    // starts; it prints (it asks for the printer, before any job or error);
+    // it has ended, and the held keys go on.
     void ActionStarts();
     void PrintStarts();
     void ActionEnded();

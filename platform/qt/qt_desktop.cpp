@@ -77,6 +77,7 @@ QtDesktop::QtDesktop() {
     // The program ends only by "Quit" or by closing the main window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallFormAccessibility();
+    keys_.CatchFor(HoldKeysWith(keys_));
 }
 
 double QtDesktop::FontScale() const {
@@ -90,11 +91,11 @@ double QtDesktop::DotsPerInch() const {
     return screen != nullptr ? screen->logicalDotsPerInch() : 96.0;
 }
 
-std::unique_ptr<Window> QtDesktop::MakeWindow(const WindowSpec& spec, Handlers handlers) {
+std::unique_ptr<Window> QtDesktop::NewWindowImpl(const WindowSpec& spec, Handlers handlers) {
     return std::make_unique<QtWindow>(*this, spec, std::move(handlers));
 }
 
-void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
+void QtDesktop::ShowMessageImpl(std::string_view prompt, std::string_view title) {
     QWidget* parent = WorkingWindow();
     if (parent == nullptr) parent = mainWidget_;
     auto box = std::make_unique<HidesAfterLastFrame<QMessageBox>>(parent);
@@ -124,16 +125,16 @@ void QtDesktop::ShowMessageBox(std::string_view prompt, std::string_view title) 
     Retire(std::move(box));
 }
 
-void QtDesktop::PutOnClipboard(std::string_view text) {
+void QtDesktop::SetClipboardTextImpl(std::string_view text) {
     const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (const std::string why = SetClipboard(wanted); !why.empty()) {
         quarvel::Fail(quarvel::kCantOpenClipboard, why);
     }
 }
 
-std::unique_ptr<Printer> QtDesktop::OpenDefaultPrinter() { return DefaultQtPrinter(printJob_); }
+std::unique_ptr<Printer> QtDesktop::DefaultPrinterImpl() { return DefaultQtPrinter(printJob_); }
 
-void QtDesktop::EndEventLoop() {
+void QtDesktop::EndProgramImpl() {
     printJob_.CancelRunning();
     QCoreApplication::exit(0);
 }
@@ -143,7 +144,7 @@ void QtDesktop::SetMainWidget(QWidget* main) {
     keys_.SetMain(main);
 }
 
-int QtDesktop::RunEventLoop(Window& mainWindow) {
+int QtDesktop::RunImpl(Window& mainWindow) {
     auto& window = static_cast<QtWindow&>(mainWindow);
     window.MakeMain();
     SetMainWidget(window.Widget());

@@ -26,15 +26,12 @@ public:
     void SetMainWidget(QWidget* main);
 
 protected:
-    std::unique_ptr<Window> MakeWindow(const WindowSpec& spec, Handlers handlers) override;
-    void ShowMessageBox(std::string_view prompt, std::string_view title) override;
-    void PutOnClipboard(std::string_view text) override;
-    std::unique_ptr<Printer> OpenDefaultPrinter() override;
-    int RunEventLoop(Window& mainWindow) override;
-    void EndEventLoop() override;
-    void ActionStarts() override { keys_.ActionStarts(); }
-    void PrintingStarts() override { keys_.PrintStarts(); }
-    void Acted() override { keys_.ActionEnded(); }
+    std::unique_ptr<Window> NewWindowImpl(const WindowSpec& spec, Handlers handlers) override;
+    void ShowMessageImpl(std::string_view prompt, std::string_view title) override;
+    void SetClipboardTextImpl(std::string_view text) override;
+    std::unique_ptr<Printer> DefaultPrinterImpl() override;
+    int RunImpl(Window& mainWindow) override;
+    void EndProgramImpl() override;
 
 private:
     QPointer<QWidget> mainWidget_;

@@ -76,7 +76,11 @@ void MakeActiveWindow(QWidget* window) {
 
 KeyCatcher::KeyCatcher(std::function<bool()> acting) : acting_(std::move(acting)) {
     step_.setSingleShot(true);
-    QObject::connect(&step_, &QTimer::timeout, this, [this] { keys_.Step(); });
+    QObject::connect(&step_, &QTimer::timeout, this, [this] { rule_->Step(); });
+}
+
+void KeyCatcher::CatchFor(HeldKeys& rule) {
+    rule_ = &rule;
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(&keysToGoneWindows_);
 }
@@ -145,12 +149,12 @@ bool KeyCatcher::eventFilter(QObject* receiver, QEvent* event) {
         key->key() == actingKey_->key()) {
         return false;  // asked for the held key acting now: it may act as a shortcut
     }
-    if (!Stray() && !keys_.Holds(Where(window), KeyOf(*key))) return false;
+    if (!Stray() && !rule_->Holds(Where(window), KeyOf(*key))) return false;
     if (type == QEvent::ShortcutOverride) {
         event->accept();
         return true;
     }
-    keys_.Hold(std::make_unique<QtHeldKey>(window, *key));
+    rule_->Hold(std::make_unique<QtHeldKey>(window, *key));
     return true;
 }
 

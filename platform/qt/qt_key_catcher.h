@@ -28,7 +28,7 @@ void MakeActiveWindow(QWidget* window);
 // before anything sees them): an input blocker keeps the other windows from
 // taking input, and the keys typed to them meanwhile are held here and given
 // to the box in order.
-class KeyCatcher final : public QObject, private HeldKeys::Backend {
+class KeyCatcher final : public QObject, public HeldKeys::Backend {
 public:
     // `acting` says whether an action runs (Desktop::Acting).
     explicit KeyCatcher(std::function<bool()> acting);
@@ -44,11 +44,8 @@ public:
     void SetBox(QWidget* box) { box_ = box; }
     // The print job's progress window, while the job runs.
     void SetProgress(QWidget* progress) { progress_ = progress; }
-    // An action starts; it prints (it asks for the printer); it has ended,
-    // and the held keys go on.
-    void ActionStarts() { keys_.ActionStarts(); }
-    void PrintStarts() { keys_.PrintStarts(); }
-    void ActionEnded() { keys_.ActionEnded(); }
+    // Catches keys from now on, held by the rule (the desktop's).
+    void CatchFor(HeldKeys& rule);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
@@ -77,7 +74,7 @@ private:
     static bool ActsAsShortcut(QWidget* receiver, const QKeyEvent& key);
 
     std::function<bool()> acting_;
-    HeldKeys keys_{*this};
+    HeldKeys* rule_ = nullptr;
     QTimer step_;
     KeysToGoneWindows keysToGoneWindows_{*this};
     QPointer<QWidget> main_, box_, progress_;

@@ -64,6 +64,7 @@ Win32Desktop::Win32Desktop() {
     if (const int system = SystemDpi(); system > 0) dpi_ = system;
     fontScale_ = platform::FontScale(-MessageFont(dpi_).lfHeight * 72.0 / dpi_);
     Win32Window::RegisterFormClass();
+    keys_.CatchFor(HoldKeysWith(keys_));
 }
 
 Win32Desktop::~Win32Desktop() {
@@ -71,7 +72,7 @@ Win32Desktop::~Win32Desktop() {
     if (oleStarted_) OleUninitialize();
 }
 
-std::unique_ptr<Window> Win32Desktop::MakeWindow(const WindowSpec& spec, Handlers handlers) {
+std::unique_ptr<Window> Win32Desktop::NewWindowImpl(const WindowSpec& spec, Handlers handlers) {
     return std::make_unique<Win32Window>(*this, spec, std::move(handlers));
 }
 
@@ -99,15 +100,15 @@ HWND Win32Desktop::Owner() const {
     return main_ != nullptr ? main_->Hwnd() : nullptr;
 }
 
-void Win32Desktop::ShowMessageBox(std::string_view prompt, std::string_view title) {
+void Win32Desktop::ShowMessageImpl(std::string_view prompt, std::string_view title) {
     MessageBoxW(Owner(), Widen(prompt).c_str(), Widen(title).c_str(), MB_OK);
 }
 
-void Win32Desktop::PutOnClipboard(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
+void Win32Desktop::SetClipboardTextImpl(std::string_view text) { SetClipboardUnicodeText(Owner(), text); }
 
-std::unique_ptr<Printer> Win32Desktop::OpenDefaultPrinter() { return DefaultGdiPrinter(printJob_); }
+std::unique_ptr<Printer> Win32Desktop::DefaultPrinterImpl() { return DefaultGdiPrinter(printJob_); }
 
-void Win32Desktop::EndEventLoop() {
+void Win32Desktop::EndProgramImpl() {
     printJob_.CancelRunning();
     PostQuitMessage(0);
 }
@@ -139,7 +140,7 @@ WPARAM AccessKeyCharacter(const MSG& message) {
 
 }  // namespace
 
-int Win32Desktop::RunEventLoop(Window& mainWindow) {
+int Win32Desktop::RunImpl(Window& mainWindow) {
     main_ = &static_cast<Win32Window&>(mainWindow);
     main_->MakeMain();
     main_->Show();

@@ -60,20 +60,14 @@ void KeyCatcher::Hook() {
 }
 
 void KeyCatcher::UnhookWhenIdle() {
-    if (hook_ == nullptr || acting_() || posted_ != nullptr || keys_.Count() > 0) return;
+    if (hook_ == nullptr || acting_() || posted_ != nullptr || rule_->Count() > 0) return;
     UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
 }
 
-void KeyCatcher::ActionStarts() {
-    Hook();
-    keys_.ActionStarts();
-}
+void KeyCatcher::OnActionStart() { Hook(); }
 
-void KeyCatcher::ActionEnded() {
-    keys_.ActionEnded();
-    UnhookWhenIdle();
-}
+void KeyCatcher::OnActionEnd() { UnhookWhenIdle(); }
 
 // A message box in front: the active window is none of the program's own,
 // nor the progress window.
@@ -120,10 +114,10 @@ void KeyCatcher::Take(MSG& message) {
     if (message.wParam == VK_RETURN || message.wParam == VK_SPACE || message.wParam == VK_TAB)
         key = platform::Key::BoxKey;
     if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4) key = platform::Key::Close;
-    if (!keys_.Holds(Where(message.hwnd), key)) return;
+    if (!rule_->Holds(Where(message.hwnd), key)) return;
     Key held{message, {}};
     GetKeyboardState(held.state.data());
-    keys_.Hold(std::make_unique<Win32HeldKey>(held));
+    rule_->Hold(std::make_unique<Win32HeldKey>(held));
     message.message = WM_NULL;
 }
 
@@ -152,7 +146,7 @@ void CALLBACK KeyCatcher::OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     if (current == nullptr || current->stepDue_ != timer) return;
     current->stepDue_ = 0;
-    current->keys_.Step();
+    current->rule_->Step();
     current->UnhookWhenIdle();
 }
 

@@ -16,7 +16,7 @@ namespace quarvel::platform::win32 {
 // those the rule holds; a held key acts again as a message posted to the
 // window with the focus, with the keyboard state it was typed with, and the
 // next waits until that message has been taken.
-class KeyCatcher final : private HeldKeys::Backend {
+class KeyCatcher final : public HeldKeys::Backend {
 public:
     // `acting` says whether an action runs (Desktop::Acting); `ours` whether
     // a window is one of the program's own (not a message box, nor the
@@ -26,11 +26,8 @@ public:
     KeyCatcher(const KeyCatcher&) = delete;
     KeyCatcher& operator=(const KeyCatcher&) = delete;
 
-    // An action starts; it prints (it asks for the printer); it has ended,
-    // and the held keys go on.
-    void ActionStarts();
-    void PrintStarts() { keys_.PrintStarts(); }
-    void ActionEnded();
+    // Catches keys for the rule (the desktop's) from now on.
+    void CatchFor(HeldKeys& rule) { rule_ = &rule; }
     // The print job's progress window, while it shows; none once it has gone.
     void SetProgress(HWND progress) { progress_ = progress; }
 
@@ -43,6 +40,8 @@ private:
     bool Replaying() const override;
     void Replay(std::unique_ptr<HeldKey> key) override;
     void StepIn(int ms) override;
+    void OnActionStart() override;
+    void OnActionEnd() override;
 
     static LRESULT CALLBACK OnMessage(int code, WPARAM removed, LPARAM message);
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD);
@@ -53,7 +52,7 @@ private:
 
     std::function<bool()> acting_;
     std::function<bool(HWND)> ours_;
-    HeldKeys keys_{*this};
+    HeldKeys* rule_ = nullptr;
     HHOOK hook_ = nullptr;
     std::unique_ptr<HeldKey> posted_;  // the key given again, not yet taken
     HWND progress_ = nullptr;

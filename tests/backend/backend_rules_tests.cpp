@@ -123,15 +123,15 @@ class RecordingDesktop : public quarvel::platform::Desktop {
 public:
     std::vector<std::string> messages;
     int ended = 0;
-    std::unique_ptr<quarvel::platform::Window> MakeWindow(const quarvel::platform::WindowSpec&,
-                                                          quarvel::platform::Handlers) override {
+    std::unique_ptr<quarvel::platform::Window> NewWindowImpl(const quarvel::platform::WindowSpec&,
+                                                             quarvel::platform::Handlers) override {
         return nullptr;
     }
-    void ShowMessageBox(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
-    void PutOnClipboard(std::string_view) override {}
-    std::unique_ptr<quarvel::platform::Printer> OpenDefaultPrinter() override { return nullptr; }
-    void EndEventLoop() override { ++ended; }
-    int RunEventLoop(quarvel::platform::Window&) override { return 0; }
+    void ShowMessageImpl(std::string_view prompt, std::string_view) override { messages.emplace_back(prompt); }
+    void SetClipboardTextImpl(std::string_view) override {}
+    std::unique_ptr<quarvel::platform::Printer> DefaultPrinterImpl() override { return nullptr; }
+    void EndProgramImpl() override { ++ended; }
+    int RunImpl(quarvel::platform::Window&) override { return 0; }
 };
 
 // A window with a button "Command1" and a label "Label1".

@@ -134,17 +134,17 @@ public:
     std::vector<Message> messages;
 
 protected:
-    std::unique_ptr<quarvel::platform::Window> MakeWindow(const quarvel::platform::WindowSpec&,
-                                                          quarvel::platform::Handlers) override {
+    std::unique_ptr<quarvel::platform::Window> NewWindowImpl(const quarvel::platform::WindowSpec&,
+                                                             quarvel::platform::Handlers) override {
         return nullptr;
     }
-    void ShowMessageBox(std::string_view prompt, std::string_view title) override {
+    void ShowMessageImpl(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
     }
-    void PutOnClipboard(std::string_view) override {}
-    std::unique_ptr<quarvel::platform::Printer> OpenDefaultPrinter() override { return nullptr; }
-    void EndEventLoop() override {}
-    int RunEventLoop(quarvel::platform::Window&) override { return 0; }
+    void SetClipboardTextImpl(std::string_view) override {}
+    std::unique_ptr<quarvel::platform::Printer> DefaultPrinterImpl() override { return nullptr; }
+    void EndProgramImpl() override {}
+    int RunImpl(quarvel::platform::Window&) override { return 0; }
 };
 
 }  // namespace

@@ -30,24 +30,24 @@ public:
     bool clipboardFails = false;  // the window system refuses the clipboard
     int endings = 0;              // times the program was told to end
 
-    void EndEventLoop() override {
+    void EndProgramImpl() override {
         ++endings;
-        QtDesktop::EndEventLoop();
+        QtDesktop::EndProgramImpl();
     }
 
     // What happens while a message is shown, as if it were open.
     std::function<void()> whileShowing;
 
-    void ShowMessageBox(std::string_view prompt, std::string_view title) override {
+    void ShowMessageImpl(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
         if (whileShowing) whileShowing();
     }
 
-    void PutOnClipboard(std::string_view text) override {
+    void SetClipboardTextImpl(std::string_view text) override {
         if (clipboardFails) {
             throw quarvel::RuntimeError(quarvel::kCantOpenClipboard, "Can't open Clipboard: refused in this test");
         }
-        QtDesktop::PutOnClipboard(text);
+        QtDesktop::SetClipboardTextImpl(text);
     }
 };
 

@@ -462,6 +462,8 @@ void TypeKey(HWND window, WPARAM key, bool shift) {
 TEST_CASE("keys typed during a print job act after the action, in order, with the keyboard they were typed with") {
     bool acting = true;
     quarvel::platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
+    quarvel::platform::HeldKeys rule(keys);
+    keys.CatchFor(rule);
     HWND typedTo = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     HWND progress = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
@@ -469,8 +471,8 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     REQUIRE(typedTo != nullptr);
     REQUIRE(progress != nullptr);
 
-    keys.ActionStarts();
-    keys.PrintStarts();
+    rule.ActionStarts();
+    rule.PrintStarts();
     keys.SetProgress(progress);
     TypeKey(typedTo, 'X', true);
     TypeKey(progress, 'P', false);  // typed to the job's own window: its own, at once
@@ -483,7 +485,7 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
 
     acting = false;
     SetFocus(typedTo);
-    keys.ActionEnded();
+    rule.ActionEnded();
     TypeKey(typedTo, 'Z', true);  // typed while the held keys act: behind them
     PumpUntil([&] { return TextOf(typedTo).size() >= 3; });
     CHECK(TextOf(typedTo) == L"XyZ");
