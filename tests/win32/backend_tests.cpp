@@ -494,6 +494,50 @@ TEST_CASE("keys typed during a print job act after the action, in order, with th
     DestroyWindow(progress);
 }
 
+TEST_CASE("a held key given again to a window that is destroyed before it takes it holds back no key after it") {
+    bool acting = true;
+    quarvel::platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
+    quarvel::platform::HeldKeys rule(keys);
+    keys.CatchFor(rule);
+    HWND goes = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    HWND stays = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    REQUIRE(goes != nullptr);
+    REQUIRE(stays != nullptr);
+
+    rule.ActionStarts();
+    SetFocus(goes);
+    TypeKey(goes, 'X', false);
+    CHECK(TextOf(goes).empty());  // held while the action runs
+    acting = false;
+    rule.ActionEnded();
+    // The held key is given again as a message posted to the window with the
+    // focus; the messages are taken one by one, and that window is destroyed
+    // as soon as the key waits for it.
+    bool destroyed = false;
+    const ULONGLONG started = GetTickCount64();
+    while (!destroyed && GetTickCount64() - started < 3000) {
+        MSG message;
+        if (PeekMessageW(&message, goes, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
+            destroyed = DestroyWindow(goes) != FALSE;
+        } else if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    REQUIRE(destroyed);
+
+    SetFocus(stays);
+    TypeKey(stays, 'Y', false);
+    PumpUntil([&] { return !TextOf(stays).empty(); });
+    CHECK(TextOf(stays) == L"y");
+
+    DestroyWindow(stays);
+}
+
 namespace {
 
 // What a screen reader hears of a window: its accessible name and role.
