@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -150,6 +151,18 @@ bool QPainter::begin(QPaintDevice* device) {
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN8QPainter5beginEP12QPaintDevice"));
     if (real == nullptr) std::abort();
     return real(this, device);
+}
+
+// A page after the first that cannot be started, while failPdfNewPage is
+// set (it is read on the job's thread).
+std::atomic<bool> failPdfNewPage{false};
+
+bool QPdfWriter::newPage() {
+    if (failPdfNewPage) return false;
+    using Real = bool (*)(QPdfWriter*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN10QPdfWriter7newPageEv"));
+    if (real == nullptr) std::abort();
+    return real(this);
 }
 
 // The print job draws each line of its pages, on its own thread: there the
@@ -530,6 +543,31 @@ TEST_CASE("printing: a document that cannot be made is error 482, and nothing is
     const std::string mark = PrintNewMark(main);
     CHECK(Shown(main) == "");
     CHECK(TakeDocuments(mark, 1).size() == 1);
+}
+
+TEST_CASE("printing: a page that cannot be started is error 482, and nothing is sent") {
+    MainWindow main;
+    const std::string mark = Mark();
+    // Three pages' worth of lines, shown as a pick shows a routine.
+    std::string text = "; " + mark + "\n";
+    for (int line = 0; line < 150; ++line) text += "    ld a,(hl)\n";
+    main.form.Window().Take<quarvel::platform::TextBox>("rouTxt").SetText(text);
+    const int jobs = JobCount();
+    failPdfNewPage = true;
+    main.Press("Print");
+    failPdfNewPage = false;
+    REQUIRE(main.desktop.messages.size() == 1);
+    CHECK(main.desktop.messages[0].prompt == "Run-time error '482':\n\nPrinter error: page 2 could not be started");
+    CHECK(JobCount() == jobs);
+    CHECK(NeverPrinted(mark));
+
+    // The next print of it works, all its pages.
+    main.desktop.messages.clear();
+    main.Press("Print");
+    CHECK(Shown(main) == "");
+    const std::vector<std::string> documents = TakeDocuments(mark, 1);
+    REQUIRE(documents.size() == 1);
+    CHECK(documents[0].rfind("pages 3\n", 0) == 0);
 }
 
 namespace {
