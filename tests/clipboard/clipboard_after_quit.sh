@@ -12,11 +12,10 @@
 # leaves the routine with its keeper: kept, and no five-second wait.
 # Usage: clipboard_after_quit.sh QUARVEL SAMPLES_FOLDER KEEPER_CLIENT
 set -euo pipefail
-quarvel=$(realpath "$1")
 samples=$2
 client=$(realpath "$3")
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$1" "$samples"
 
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 keepers() { programs_on_display "$keeper" | wc -l; }
@@ -24,9 +23,6 @@ no_keeper() { [ "$(keepers)" -eq 0 ]; }
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
 cleanup_keepers() { programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; }
 trap 'cleanup_keepers; cleanup' EXIT
-
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 
 # copy: starts the program, picks the first routine, copies it, confirms.
 copy() {

@@ -11,15 +11,8 @@
 # Usage: print_cancel.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
-out=$3
-mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
-
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
+x_test "$@"
 trap 'resume_print_server; cleanup' EXIT
 
 jobs_now() { lpstat -W all -o 2>/dev/null | wc -l; }

@@ -151,6 +151,41 @@ start_x() {
     export DISPLAY=":$(head -n1 "$displayfile")"
 }
 
+# x_test QUARVEL SAMPLES_FOLDER [OUTPUT_FOLDER]: a test of the real program
+# under a private X server (start_x), from its usual arguments. Sets
+# $quarvel, the program by its full path; $work, a folder of the test's own
+# holding a copy of the sample routines, where the program is started; and
+# $out, the folder (made) for what the test leaves to be looked at.
+x_test() {
+    quarvel=$(realpath "$1")
+    work=$(temporary_folder)
+    cp "$2"/*.txt "$work"/
+    out=${3:-}
+    [ -z "$out" ] || mkdir -p "$out"
+    start_x
+}
+
+# wine_test WINE_DIR [QUARVEL_EXE SAMPLES_FOLDER OUTPUT_FOLDER]: a test in
+# the Wine session of WINE_DIR (tests/win32/wine_session.sh), with that
+# session's environment ($WINE, its X server's DISPLAY, its patience);
+# skipped (exit 77), saying why, where the session could not start. Given the
+# program, it sets $quarvel, $work and $out as x_test does.
+wine_test() {
+    if [ -f "$1/skip" ]; then
+        echo "skipped: $(cat "$1/skip")"
+        exit 77
+    fi
+    # shellcheck disable=SC1091
+    source "$1/env"
+    patience=${QUARVEL_TEST_PATIENCE:-1}
+    [ $# -gt 1 ] || return 0
+    quarvel=$2
+    work=$(temporary_folder)
+    cp "$3"/*.txt "$work"/
+    out=$4
+    mkdir -p "$out"
+}
+
 # programs_on_display PROGRAM: the ids of the processes running PROGRAM (by
 # its path) on this X server only: another run's, on another display, are
 # none of this test's business.

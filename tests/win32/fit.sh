@@ -8,15 +8,9 @@
 # screen not at all.
 # Usage: fit.sh WINE_DIR QUARVEL_EXE SAMPLES OUTPUT_FOLDER
 set -euo pipefail
-wine_dir=$1 quarvel=$2 samples=$3 out=$4
-mkdir -p "$out"
-if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
-# shellcheck disable=SC1091
-source "$wine_dir/env"
 # shellcheck source=../shared/desktop_test.sh
 source "$(dirname "$0")/../shared/desktop_test.sh"
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
+wine_test "$@"
 
 (cd "$work" && exec "$WINE" "$quarvel" </dev/null >/dev/null 2>&1) &
 pid=$!

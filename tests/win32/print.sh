@@ -7,11 +7,9 @@
 set -euo pipefail
 wine_dir=$1 driver=$2 quarvel=$3 out=$4
 here=$(dirname "$0")
-if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
-# shellcheck disable=SC1091
-source "$wine_dir/env"
 # shellcheck source=../shared/desktop_test.sh
 source "$here/../shared/desktop_test.sh"
+wine_test "$wine_dir"
 mkdir -p "$out"
 closing='^[0-9]+ passed, 0 failed$'  # the driver's last line: it ran to its end
 pdfs=$(printouts)

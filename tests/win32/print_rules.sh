@@ -6,11 +6,9 @@
 set -euo pipefail
 wine_dir=$1 tests=$2
 here=$(dirname "$0")
-if [ -f "$wine_dir/skip" ]; then echo "skipped: $(cat "$wine_dir/skip")"; exit 77; fi
-# shellcheck disable=SC1091
-source "$wine_dir/env"
 # shellcheck source=../shared/desktop_test.sh
 source "$here/../shared/desktop_test.sh"
+wine_test "$wine_dir"
 jobs_before=$(lpstat -W all -o 2>/dev/null | wc -l)
 since=$(temporary_folder)/since
 touch "$since"

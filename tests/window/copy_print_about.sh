@@ -7,16 +7,9 @@
 # Usage: copy_print_about.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
-out=$3
-mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$@"
 
-
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 routine="$work/Large.txt"
 start_quarvel "$work" "$quarvel"
 xdotool key Tab Home   # picks "Brumm's Large Sprite Routine"

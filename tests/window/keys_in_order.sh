@@ -16,11 +16,9 @@
 # Usage: keys_in_order.sh QUARVEL SAMPLES_FOLDER DELAY_MS
 # CUPS_SERVER must name the test's print server (tests/print/cups_server.sh).
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
 delay=$3
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$1" "$2"
 
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 trap 'resume_print_server; programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
@@ -28,8 +26,6 @@ type_keys() { xdotool key --delay "$delay" "$@"; }
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
 no_box() { not_named_visible "Clip Borad" && has_windows 1; }
 
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 since=$work/since  # older than any printout
 touch -d '-1 hour' "$since"
 passed=0

@@ -8,17 +8,13 @@
 #   keyboard; Alt+Q is typed to the box meanwhile. Let go, the program ends.
 # Usage: keys_to_closing_box.sh QUARVEL SAMPLES_FOLDER STAND_IN
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
 stand_in=$(realpath "$3")
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$1" "$2"
 
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 # Let go whatever the test's end, so that the program can be ended.
 trap 'touch "$hold/go" 2>/dev/null; programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 hold=$(temporary_folder)
 held_window() { cat "$hold/held" 2>/dev/null; }
 focused_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }

@@ -10,16 +10,10 @@
 #     open, and it ends with exit code 0.
 # Usage: pick_and_quit.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
-out=$3
-mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$@"
 
 # --- 1: pick, see the routine, quit -----------------------------------------
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 start_quarvel "$work" "$quarvel"
 # The focus starts in the text box; Tab reaches the list, Home picks its first
 # entry, "Brumm's Large Sprite Routine", whose file is Large.txt.

@@ -13,20 +13,14 @@
 # Usage: typed_fast.sh QUARVEL SAMPLES_FOLDER OUTPUT_FOLDER
 # CUPS_SERVER must name the test print server (tests/print/cups_server.sh).
 set -euo pipefail
-quarvel=$(realpath "$1")
-samples=$2
-out=$3
-mkdir -p "$out"
 source "$(dirname "$0")/../shared/desktop_test.sh"
-start_x
+x_test "$@"
 
 clipboard_is() { xclip -o -selection clipboard 2>/dev/null | cmp -s - "$1"; }
 keeper=$(dirname "$quarvel")/quarvel-clipboard-keeper
 trap 'programs_on_display "$keeper" | xargs -r kill 2>/dev/null || true; cleanup' EXIT
 type_fast() { xdotool key --delay 12 "$@"; }
 
-work=$(temporary_folder)
-cp "$samples"/*.txt "$work"/
 large="$work/Large.txt"
 
 # start: the program in the folder, "Brumm's Large Sprite Routine" picked
