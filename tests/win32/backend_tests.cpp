@@ -457,61 +457,72 @@ void TypeKey(HWND window, WPARAM key, bool shift) {
     PumpUntil([] { return false; }, 30);
 }
 
+// The key catcher and the rule it catches keys for, as a desktop holds them,
+// with two text boxes of the program's to type to. An action runs while
+// `acting` is set.
+struct HeldKeysAtWork {
+    bool acting = true;
+    quarvel::platform::win32::KeyCatcher keys{[this] { return acting; }, [](HWND) { return true; }};
+    quarvel::platform::HeldKeys rule{keys};
+    HWND first = TextBoxAt(0);
+    HWND second = TextBoxAt(60);
+
+    HeldKeysAtWork() {
+        keys.CatchFor(rule);
+        REQUIRE(first != nullptr);
+        REQUIRE(second != nullptr);
+    }
+    ~HeldKeysAtWork() {
+        DestroyWindow(first);
+        DestroyWindow(second);
+    }
+    HeldKeysAtWork(const HeldKeysAtWork&) = delete;
+    HeldKeysAtWork& operator=(const HeldKeysAtWork&) = delete;
+
+    static HWND TextBoxAt(int top) {
+        return CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, top, 200, 40, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+};
+
 }  // namespace
 
 TEST_CASE("keys typed during a print job act after the action, in order, with the keyboard they were typed with") {
-    bool acting = true;
-    quarvel::platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
-    quarvel::platform::HeldKeys rule(keys);
-    keys.CatchFor(rule);
-    HWND typedTo = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-    HWND progress = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-    REQUIRE(typedTo != nullptr);
-    REQUIRE(progress != nullptr);
+    HeldKeysAtWork at;
+    const HWND typedTo = at.first;
+    const HWND progress = at.second;
 
-    rule.ActionStarts();
-    rule.PrintStarts();
-    keys.SetProgress(progress);
+    at.rule.ActionStarts();
+    at.rule.PrintStarts();
+    at.keys.SetProgress(progress);
     TypeKey(typedTo, 'X', true);
     TypeKey(progress, 'P', false);  // typed to the job's own window: its own, at once
     TypeKey(typedTo, 'Y', false);
     CHECK(TextOf(typedTo).empty());
     CHECK(TextOf(progress) == L"p");
-    keys.SetProgress(nullptr);
+    at.keys.SetProgress(nullptr);
     PumpUntil([] { return false; }, 100);
     CHECK(TextOf(typedTo).empty());  // the action has not ended
 
-    acting = false;
+    at.acting = false;
     SetFocus(typedTo);
-    rule.ActionEnded();
+    at.rule.ActionEnded();
     TypeKey(typedTo, 'Z', true);  // typed while the held keys act: behind them
     PumpUntil([&] { return TextOf(typedTo).size() >= 3; });
     CHECK(TextOf(typedTo) == L"XyZ");
-
-    DestroyWindow(typedTo);
-    DestroyWindow(progress);
 }
 
 TEST_CASE("a held key given again to a window that is destroyed before it takes it holds back no key after it") {
-    bool acting = true;
-    quarvel::platform::win32::KeyCatcher keys([&] { return acting; }, [](HWND) { return true; });
-    quarvel::platform::HeldKeys rule(keys);
-    keys.CatchFor(rule);
-    HWND goes = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    HWND stays = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 60, 200, 40, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    REQUIRE(goes != nullptr);
-    REQUIRE(stays != nullptr);
+    HeldKeysAtWork at;
+    const HWND goes = at.first;
+    const HWND stays = at.second;
 
-    rule.ActionStarts();
+    at.rule.ActionStarts();
     SetFocus(goes);
     TypeKey(goes, 'X', false);
     CHECK(TextOf(goes).empty());  // held while the action runs
-    acting = false;
-    rule.ActionEnded();
+    at.acting = false;
+    at.rule.ActionEnded();
     // The held key is given again as a message posted to the window with the
     // focus; the messages are taken one by one, and that window is destroyed
     // as soon as the key waits for it.
@@ -534,8 +545,6 @@ TEST_CASE("a held key given again to a window that is destroyed before it takes 
     TypeKey(stays, 'Y', false);
     PumpUntil([&] { return !TextOf(stays).empty(); });
     CHECK(TextOf(stays) == L"y");
-
-    DestroyWindow(stays);
 }
 
 namespace {
