@@ -2,10 +2,11 @@
 # The real program under a real X server, caught as it closes a box: keys
 # typed while the box still has the keyboard reach the program only once it
 # has destroyed the box, and still act.
-# - Alt+A and Return typed together: the copy is made, and the Return, held
-#   while the copy ran, closes its confirmation. The stand-in loaded into the
-#   program (held_unmap.c) holds it there, the box still shown, with the
-#   keyboard; Alt+Q is typed to the box meanwhile. Let go, the program ends.
+# - Alt+A, and once the confirmation has the keyboard, a Return typed to the
+#   main window: held while the copy's action runs, it is given to the box and
+#   closes it. The stand-in loaded into the program (held_unmap.c) holds the
+#   box there, still shown, with the keyboard; Alt+Q is typed to the box
+#   meanwhile. Let go, the program ends.
 # Usage: keys_to_closing_box.sh QUARVEL SAMPLES_FOLDER STAND_IN
 set -euo pipefail
 stand_in=$(realpath "$3")
@@ -27,13 +28,17 @@ xdotool key Tab Home
 text_box_shows "$work/Large.txt" || fail "the first pick did not show Large.txt"
 another_program_copies "not the routine"
 
-touch "$hold/arm"
-xdotool key alt+a Return
-wait_for test -s "$hold/held" || fail "no window was held as it closed (is the stand-in loaded?)"
+xdotool key alt+a
+wait_for named_visible "Clip Borad" || fail "no \"Clip Borad\" after Alt+A"
 box=$(xdotool search --onlyvisible --name '^Clip Borad$' | head -n1)
-[ -n "$box" ] || fail "the window held is not the copy's confirmation (windows shown: $(shown_windows))"
+wait_for focused_on "$box" || fail "the confirmation did not take the keyboard"
+# A Return typed to the main window, as one typed right behind Alt+A is: held
+# while the copy's action runs, and given to the confirmation.
+touch "$hold/arm"
+xdotool key --window "$wid" Return
+wait_for test -s "$hold/held" || fail "no window was held as it closed (is the stand-in loaded?)"
 [ "$(held_window)" = "$box" ] || fail "the window held ($(held_window)) is not the confirmation ($box)"
-wait_for focused_on "$box" || fail "the confirmation, held as it closes, does not have the keyboard"
+focused_on "$box" || fail "the confirmation, held as it closes, does not have the keyboard"
 # (The clipboard is not read meanwhile: the program that owns it is held.)
 xdotool key alt+q
 touch "$hold/go"
